@@ -1,0 +1,50 @@
+#include "console/virtual_backend.h"
+
+#include <algorithm>
+
+void VirtualBackend::Type(std::string_view keys) {
+  for (char c : keys) keys_.push_back(static_cast<uint8_t>(c));
+}
+
+void VirtualBackend::TypeExtended(uint8_t scan_code) {
+  keys_.push_back(0);
+  keys_.push_back(scan_code);
+}
+
+uint8_t VirtualBackend::ReadKeyCode() {
+  if (keys_.empty()) {
+    throw ScriptExhausted("the program waits for a key, but the key script is used up");
+  }
+  const uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void VirtualBackend::Bell() { sounds_.push_back({SoundEvent::Kind::kBell, 0, 0}); }
+
+void VirtualBackend::StartTone(uint16_t hz) {
+  if (tone_on_) StopTone();
+  tone_on_ = true;
+  tone_hz_ = hz;
+  tone_started_ms_ = now_ms_;
+}
+
+void VirtualBackend::StopTone() {
+  if (!tone_on_) return;
+  tone_on_ = false;
+  sounds_.push_back({SoundEvent::Kind::kTone, tone_hz_,
+                     static_cast<uint32_t>(now_ms_ - tone_started_ms_)});
+}
+
+int VirtualBackend::CountTones(uint16_t hz, uint32_t duration_ms) const {
+  return static_cast<int>(std::count(sounds_.begin(), sounds_.end(),
+                                     SoundEvent{SoundEvent::Kind::kTone, hz, duration_ms}));
+}
+
+int VirtualBackend::CountBells() const {
+  return static_cast<int>(std::count_if(sounds_.begin(), sounds_.end(), [](const SoundEvent& e) {
+    return e.kind == SoundEvent::Kind::kBell;
+  }));
+}
+
+void VirtualBackend::Exit(int code, const std::string& report) { throw ProgramExit{code, report}; }

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# One-step set-up on Debian: installs the packages that are missing, builds,
+# and then either starts the demonstration or runs every test.
+#
+#   scripts/setup.sh run    build and start build/bin/uidemo
+#   scripts/setup.sh test   build and run the whole test suite
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode="${1:-}"
+if [[ "$mode" != run && "$mode" != test ]]; then
+  echo "usage: $0 run|test" >&2
+  exit 2
+fi
+
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
+          libvterm-dev libbenchmark-dev locales)
+[[ "$mode" == test ]] && packages+=(clang libclang-rt-14-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  local sudo=()
+  ((EUID != 0)) && sudo=(sudo)
+  echo "installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing[@]}" </dev/null
+}
+
+jobs_cpu="$(nproc)"
+
+build() {   # build <dir> [cmake options...]
+  local dir="$1"
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs_cpu"
+}
+
+timed() {   # timed <name> <command...>: runs a job and prints its time
+  local name="$1" start=$SECONDS
+  shift
+  echo "=== $name"
+  "$@"
+  echo "=== $name: $((SECONDS - start)) s"
+}
+
+job_unit() {
+  ctest --test-dir build --output-on-failure -j "$jobs_cpu"
+}
+
+install_missing
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [[ "$mode" == run ]]; then
+  exec build/bin/uidemo
+fi
+
+timed "tests (g++)" job_unit
