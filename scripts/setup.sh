@@ -31,6 +31,15 @@ install_missing() {
     "${missing[@]}" </dev/null
 }
 
+# The conversions are tested once more under a locale with a decimal comma.
+ensure_comma_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  local sudo=()
+  ((EUID != 0)) && sudo=(sudo)
+  "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "could not make de_DE.UTF-8: the comma-locale test will be skipped"
+}
+
 jobs_cpu="$(nproc)"
 
 build() {   # build <dir> [cmake options...]
@@ -53,6 +62,7 @@ job_unit() {
 }
 
 install_missing
+[[ "$mode" == test ]] && ensure_comma_locale
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [[ "$mode" == run ]]; then
