@@ -61,6 +61,18 @@ job_unit() {
   ctest --test-dir build --output-on-failure -j "$jobs_cpu"
 }
 
+# Any sanitizer report fails the run.
+job_sanitizers() {
+  build build-asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs_cpu"
+}
+
+job_clang() {
+  CXX=clang++ build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  ctest --test-dir build-clang --output-on-failure -j "$jobs_cpu"
+}
+
 install_missing
 [[ "$mode" == test ]] && ensure_comma_locale
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -69,4 +81,8 @@ if [[ "$mode" == run ]]; then
   exec build/bin/uidemo
 fi
 
+total_start=$SECONDS
 timed "tests (g++)" job_unit
+timed "tests (g++, ASan+UBSan)" job_sanitizers
+timed "tests (clang)" job_clang
+echo "=== all jobs: $((SECONDS - total_start)) s"
