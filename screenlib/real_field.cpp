@@ -90,7 +90,11 @@ void TypePoint(std::string& text, uint8_t& cursor, const Bookkeeping& b, const L
                uint8_t width) {
   const bool behind_ok = static_cast<int>(text.size()) - cursor <= limits.decimals;
   const bool before_minus = cursor == 0 && StartsWithMinus(text);
-  if (b.point == 0 && behind_ok && !before_minus) InsertAtCursor(text, cursor, '.', width);
+  // Only a field of no cells lacks the cell in front of R for the point.
+  const bool head_ok = cursor < limits.room;
+  if (b.point == 0 && behind_ok && !before_minus && head_ok) {
+    InsertAtCursor(text, cursor, '.', width);
+  }
 }
 
 void TypeDigit(std::string& text, uint8_t& cursor, KeyCommand digit, const Bookkeeping& b,
