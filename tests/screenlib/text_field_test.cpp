@@ -109,6 +109,16 @@ TEST_F(TextFieldTest, AFieldEndingAtColumn80StaysOnItsRow) {
   EXPECT_EQ(RowTrimmed(kY + 1), "");
 }
 
+TEST_F(TextFieldTest, AMaximumAbove80CountsAs80) {
+  std::string text;
+  Type(std::string(81, 'x') + "\r");
+  EditText(text, 200, 1, kY);
+  EXPECT_EQ(text, std::string(80, 'x'));
+  EXPECT_EQ(Clicks(), 1);
+  EXPECT_EQ(RowText(kY), std::string(80, 'x'));
+  EXPECT_EQ(RowTrimmed(kY + 1), "");
+}
+
 TEST_F(TextFieldTest, RandomKeysKeepTheTextWithinTheField) {
   std::mt19937 random(7);
   for (uint8_t max_length : {0, 1, 5, 15, 80}) {

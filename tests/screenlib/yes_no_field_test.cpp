@@ -65,6 +65,21 @@ TEST_F(YesNoFieldTest, NothingIsEchoedWhileItWaitsOnTheFirstCell) {
   }
 }
 
+TEST_F(YesNoFieldTest, AtTheRightEdgeTheTextWrapsAndTheFieldStillWorks) {
+  uint8_t value = 1;
+  RunUntilWaiting([&] { EditYesNo(value, 79, kY); });
+  EXPECT_EQ(TextAt(79, kY, 2), "YE");
+  EXPECT_EQ(TextAt(1, kY + 1, 1), "S");
+  EXPECT_EQ(CursorColumn(), 79);
+  EXPECT_EQ(CursorRow(), kY);
+
+  Type("n");
+  EditYesNo(value, 79, kY);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(FieldNo, 2);
+  EXPECT_EQ(TextAt(79, kY, 2), "NO");
+}
+
 TEST_F(YesNoFieldTest, RandomKeysLeaveOneOfTheThreeStates) {
   std::mt19937 random(11);
   std::string script;
