@@ -11,31 +11,13 @@ constexpr size_t kMaxSequence = 64;   // longer CSI sequences are skipped to the
 
 // The extended keys with the scan codes a PC keyboard gives plain and with
 // Shift, Ctrl and Alt held.
+// clang-format off
 enum Key : uint8_t {
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kHome,
-  kUp,
-  kPgUp,
-  kLeft,
-  kRight,
-  kEnd,
-  kDown,
-  kPgDn,
-  kIns,
-  kDel,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
   kNoKey,
 };
+// clang-format on
 
 struct ScanCodes {
   uint8_t plain, shift, ctrl, alt;
@@ -382,6 +364,10 @@ void KeyDecoder::FinishSequence() {
   }
 
   // CSI
+  if (final == 'Z' && middle.empty()) {
+    EmitExtended(15);   // Shift+Tab
+    return;
+  }
   if (final >= 'a' && final <= 'd' && middle.empty()) {   // rxvt: Shift with an arrow
     EmitExtended(ScanCodeOf(KeyOfLetter(static_cast<uint8_t>(final - 'a' + 'A')), kShift));
     return;

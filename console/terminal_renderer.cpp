@@ -244,6 +244,7 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
       std::string back;
       AppendControl(cursor_column_ - column, 'D', back);
       consider(back);
+      if (cursor_column_ - column == 1) consider("\b");
     }
   } else if (known && column == cursor_column_) {
     std::string vertical;
@@ -253,8 +254,11 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
       AppendControl(cursor_row_ - row, 'A', vertical);
     }
     consider(vertical);
+    // Output processing is off, so a line feed only moves down; the row
+    // below exists, so it never scrolls.
+    if (row == cursor_row_ + 1) consider("\n");
   } else if (known && column == 1 && row == cursor_row_ + 1) {
-    consider("\r\n");   // the row below exists, so this never scrolls
+    consider("\r\n");
   }
   out += best;
   cursor_column_ = column;
