@@ -3,5 +3,6 @@
 #pragma once
 
 #include "datelib/calendar.h"
+#include "datelib/date_field.h"
 #include "datelib/date_record.h"
 #include "datelib/date_text.h"
