@@ -13,7 +13,7 @@ using datelib_internal::IsLeap;
 
 namespace {
 
-constexpr int64_t FloorDiv(int64_t a, int64_t b) {
+constexpr int32_t FloorDiv(int32_t a, int32_t b) {
   return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
@@ -37,11 +37,13 @@ DateRec DateOfDay(int32_t year, int32_t n) {
                  static_cast<int16_t>(day)};
 }
 
-// The 8-character key: year in 4 positions, month and day in 2, each
-// right-aligned with blanks and cut to its width.
-std::string SortKey(DateRec d) {
-  return IntToText(d.Year, 4, 4) + IntToText(d.Month, 2, 2) + IntToText(d.Day, 2, 2);
-}
+// The 8-character sort key of a date: the year in 4 positions, month and
+// day in 2, each right-aligned with blanks and cut to its width.
+struct KeyPart {
+  int16_t DateRec::*field;
+  uint8_t width;
+};
+constexpr KeyPart kSortKey[] = {{&DateRec::Year, 4}, {&DateRec::Month, 2}, {&DateRec::Day, 2}};
 
 }   // namespace
 
@@ -63,12 +65,12 @@ DayCount CountDay(DateRec d) {
   return {year, DaysBeforeMonth[month] + d.Day + leap_day};
 }
 
-int64_t DaysBeforeYear(int32_t year) {
+int32_t DaysBeforeYear(int32_t year) {
   // Leap years among 1..y for y >= 0, minus those among y+1..0 for y < 0.
-  auto leaps_through = [](int64_t y) {
+  auto leaps_through = [](int32_t y) {
     return FloorDiv(y, 4) - FloorDiv(y, 100) + FloorDiv(y, 400);
   };
-  return 365 * int64_t{year} + leaps_through(year - 1) - leaps_through(-1);
+  return 365 * year + leaps_through(year - 1) - leaps_through(-1);   // |result| < 2^24
 }
 
 }   // namespace datelib_internal
@@ -82,10 +84,16 @@ bool SameDate(DateRec a, DateRec b) {
 }
 
 int16_t CompareDates(DateRec a, DateRec b) {
-  const std::string key_a = SortKey(a);
-  const std::string key_b = SortKey(b);
-  if (key_a > key_b) return 1;   // by character code; the blank sorts before the digits
-  if (key_b > key_a) return 2;
+  // Every part of the key has a fixed width, so comparing the keys whole is
+  // comparing their parts in turn; equal numbers give equal parts.
+  for (const KeyPart& part : kSortKey) {
+    if (a.*part.field == b.*part.field) continue;
+    const std::string text_a = IntToText(a.*part.field, part.width, part.width);
+    const std::string text_b = IntToText(b.*part.field, part.width, part.width);
+    const int order = text_a.compare(text_b);   // by character code: blank, minus, digits
+    if (order > 0) return 1;
+    if (order < 0) return 2;
+  }
   return 0;
 }
 
@@ -119,7 +127,7 @@ double DaysBetween(DateRec a, DateRec b) {
   // the property tests hold the two to the same results.
   const DayCount from = CountDay(a);
   const DayCount to = CountDay(b);
-  const int64_t days = (DaysBeforeYear(to.year) + to.day_of_year) -
+  const int32_t days = (DaysBeforeYear(to.year) + to.day_of_year) -
                        (DaysBeforeYear(from.year) + from.day_of_year);   // |days| < 2^25
   return static_cast<double>(days);
 }

@@ -22,8 +22,8 @@ int16_t CongruenceWeekday(DateRec d) {
 // the year 0 was a Saturday.
 int16_t CountedWeekday(DateRec d) {
   const datelib_internal::DayCount count = datelib_internal::CountDay(d);
-  const int64_t days = datelib_internal::DaysBeforeYear(count.year) + count.day_of_year + 5;
-  const int64_t w = days % 7;   // -6..6
+  const int32_t days = datelib_internal::DaysBeforeYear(count.year) + count.day_of_year + 5;
+  const int32_t w = days % 7;   // -6..6
   return static_cast<int16_t>(w < 0 ? w + 7 : w);
 }
 

@@ -40,6 +40,6 @@ struct DayCount {
 DayCount CountDay(DateRec d);
 
 // Days from 1 January of year 0 to 1 January of `year`, negative before it.
-int64_t DaysBeforeYear(int32_t year);
+int32_t DaysBeforeYear(int32_t year);
 
 }   // namespace datelib_internal
