@@ -174,6 +174,12 @@ TEST_F(DateFieldTest, LeavingTheFieldStoresTheDateOrRefusesIt) {
       {"page forward refuses too", NullDate, "1332" + pgdn + " " + pgdn + " \x1b", "MM/DD/YYYY",
        NullDate, EscapeMark, 0, "INVALID MONTH|INVALID MONTH"},
       {"day 32", NullDate, "0132\r \x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0, "INVALID DAY"},
+      // Odd starting dates come back as their short form reads.
+      {"a five-digit year keeps four", D(12345, 1, 1), "\r", " 1/ 1/1234", D(1234, 1, 1), 3, 0, ""},
+      {"a year of -999 reads as two digits", D(-999, 1, 1), "\r", " 1/ 1/1001", D(1001, 1, 1), 3, 0,
+       ""},
+      {"an odd starting month is refused", D(1990, 13, 1), "\r\x1b\x1b", "MM/DD/YYYY", NullDate,
+       EscapeMark, 0, "INVALID MONTH"},
       // Left backward or by Esc: no date, and no word about it.
       {"invalid left by Up", NullDate, "1301" + up, "MM/DD/YYYY", NullDate, 1, 0, ""},
       {"invalid left by page up", NullDate, "0230" + pgup, "MM/DD/YYYY", NullDate, PageUpMark, 0,
@@ -248,6 +254,15 @@ TEST_F(DateFieldTest, WhileEditingTheMaskShowsTheDigitsAndTheCursorWaitsBehindTh
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_EQ(RowTrimmed(23), "");
   }
+}
+
+TEST_F(DateFieldTest, AKeyThatLeavesFieldNoAsItWasKeepsTheFieldOpen) {
+  FieldNo = PageDownMark;   // page forward cannot move it on
+  Type("0101" + std::string(keys::kPgDn));
+  DateRec date = NullDate;
+  EXPECT_THROW(EditDate(date, kColumn, kRow), ScriptExhausted);
+  EXPECT_EQ(FieldNo, PageDownMark);
+  EXPECT_EQ(Field(), "01/01/____");
 }
 
 TEST_F(DateFieldTest, TheMessageIsCentredOnTheErrorLineAndBeeps) {
