@@ -73,6 +73,15 @@ job_clang() {
   ctest --test-dir build-clang --output-on-failure -j "$jobs_cpu"
 }
 
+# The fuzz targets, built with clang and libFuzzer, each run for a bounded
+# time from its committed corpus; any finding fails the run.
+job_fuzz() {
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_FUZZ=ON \
+    >/dev/null
+  cmake --build build-fuzz -j "$jobs_cpu" --target fuzz_targets
+  fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu"
+}
+
 install_missing
 [[ "$mode" == test ]] && ensure_comma_locale
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -85,4 +94,5 @@ total_start=$SECONDS
 timed "tests (g++)" job_unit
 timed "tests (g++, ASan+UBSan)" job_sanitizers
 timed "tests (clang)" job_clang
+timed "fuzzing (clang, libFuzzer)" job_fuzz
 echo "=== all jobs: $((SECONDS - total_start)) s"
