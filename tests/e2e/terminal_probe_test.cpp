@@ -289,13 +289,40 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+TEST(TerminalProbeTest, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
+  PtySession session(Probe());
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  session.Settle();
+  session.Signal(SIGTSTP);
+  session.Settle(100, 1000);
+  EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
+  EXPECT_TRUE(session.CursorVisible());
+  session.PrintAfter("\x1b[2J");   // the shell scribbles over the screen meanwhile
+  session.Settle(50, 1000);
+  ASSERT_EQ(session.ScreenText().find("Keys: 0"), std::string::npos);
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
+  session.Settle();
+  EXPECT_EQ(session.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
+}
+
 TEST(TerminalProbeTest, EndsAtOnceWhenTheTerminalGoesAway) {
   PtySession session(Probe());
   ASSERT_TRUE(session.WaitForText("Keys: 0"));
   session.HangUp();
   const std::optional<int> status = session.WaitExit(3000);
   ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
-  EXPECT_TRUE(WIFSIGNALED(*status) || WEXITSTATUS(*status) != 0) << DescribeStatus(*status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << DescribeStatus(*status);
+
+  // With the hang-up signal ignored, the failed read ends it, not a loop.
+  PtySession ignoring({PROBE_PATH, "exit", "nohup"});
+  ASSERT_TRUE(ignoring.WaitForText("Keys: 0"));
+  ignoring.HangUp();
+  const std::optional<int> read_failed = ignoring.WaitExit(3000);
+  ASSERT_TRUE(read_failed.has_value()) << "still running after the hang-up";
+  EXPECT_TRUE(WIFEXITED(*read_failed) && WEXITSTATUS(*read_failed) == 100)
+      << DescribeStatus(*read_failed);
 }
 
 TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {
