@@ -81,7 +81,7 @@ class PlainTerminal : public ConsoleBackend {
   bool raw_ = false;
 };
 
-}  // namespace
+}   // namespace
 
 ConsoleBackend& TerminalBackend() {
   static PlainTerminal terminal;
