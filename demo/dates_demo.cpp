@@ -49,7 +49,9 @@ DateRec earlier_date = NullDate, later_date = NullDate;
 void ShowDerivedValues(const DateRec& date, const DateColumns& at) {
   GotoXY(at.long_date, kLongDateRow);
   WriteText(LongDateText(date), kLongDateWidth);
-  WriteAt(JulianText(DateToJulian(date)), at.value, kJulianRow);
+  JulianDate julian{};
+  DateToJulian(date, julian);
+  WriteAt(JulianText(julian), at.value, kJulianRow);
   DateRec work_date = date;
   NextDay(work_date);
   ShowDateAt(work_date, at.field, kNextDayRow);
@@ -87,7 +89,9 @@ void EditDateStep(DateRec& date, int16_t n) {
 }   // namespace
 
 void SetMenuDate() {
-  MenuDateText = DateText(Today()).substr(0, 10);
+  DateRec today = NullDate;
+  Today(today);
+  MenuDateText = DateText(today).substr(0, 10);
 }
 
 void ShowDateComparison() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "screenlib/screenlib.h"
 
 std::array<int16_t, kSettingsWords> ColorSettings{};
 
@@ -162,4 +163,22 @@ void WriteColorSettings() {
     fsync(directory);
     close(directory);
   }
+}
+
+void LoadSettings() {
+  if (FileExists(kSettingsFileName) && !IsMonochrome()) {
+    ReadColorSettings();
+    ScreenBackground = ColorSettings[0];
+    ScreenForeground = ColorSettings[1];
+  } else {
+    ScreenBackground = 0;
+    ScreenForeground = 7;
+  }
+}
+
+void SaveSettings() {
+  ColorSettings.fill(0);
+  ColorSettings[0] = ScreenBackground;
+  ColorSettings[1] = ScreenForeground;
+  WriteColorSettings();
 }

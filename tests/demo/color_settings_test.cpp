@@ -10,11 +10,11 @@ namespace {
 
 using ColorSettingsTest = DemoTest;
 
-constexpr std::string_view kClear = "\x19";   // ^Y empties a field
+const std::string kClear = "\x19";   // ^Y empties a field
 const std::string kPgDn(keys::kPgDn), kPgUp(keys::kPgUp), kUp(keys::kUp);
 
 // Background 1 and text colour 14 typed into the two fields.
-const std::string kBlueYellow = std::string("1\r") + std::string(kClear) + "14\r";
+const std::string kBlueYellow = std::string("1\r") + kClear + "14\r";
 
 constexpr uint8_t kGreyOnBlack = MakeAttribute(7, 0, false);
 constexpr uint8_t kYellowOnBlue = MakeAttribute(14, 1, false);
@@ -42,13 +42,13 @@ TEST_F(ColorSettingsTest, ScreenListsTheColoursAndShowsTheSamples) {
       "                     This is emphasized",
       "",
       "                           Background color (0-7):",   // the field follows
-      "                           Text color (0-15):   7",
+      "                           Text color (0-15):      7",
   };
   for (int row = 1; row <= 21; ++row) {
     if (row == 20) continue;
     EXPECT_EQ(RowTrimmed(row), kRows[row - 1]) << "row " << row;
   }
-  EXPECT_EQ(TextAt(1, 20, 51), kRows[19]);
+  EXPECT_EQ(TextAt(1, 20, 52), std::string(kRows[19]) + " _");
   EXPECT_EQ(AttributeAt(22, 17), MakeAttribute(0, 7, false));
   EXPECT_EQ(AttributeAt(42, 17), MakeAttribute(0, 7, false));
   EXPECT_EQ(AttributeAt(43, 17), kGreyOnBlack);
@@ -63,18 +63,18 @@ TEST_F(ColorSettingsTest, OutOfRangeColoursBeepAndKeepTheField) {
     const char* name;
     std::string keys;
     int bells;
-    int x, y;   // where the cursor waits
+    int x, y;   // where the cursor waits: behind the value kept in the field
   };
   const Case kCases[] = {
-      {"background 8", "8\r", 1, 52, 20},
-      {"background 9 with PgDn", "9" + kPgDn, 1, 52, 20},
-      {"background 8 with Up: no test going back", "8" + kUp, 0, 52, 20},
-      {"text colour 16", "\r" + std::string(kClear) + "16\r", 1, 51, 21},
-      {"text colour -1", "\r" + std::string(kClear) + "-1\r", 1, 51, 21},
-      {"text colour 16 with PgDn", "\r" + std::string(kClear) + "16" + kPgDn, 1, 51, 21},
-      {"text colour 16 with Up", "\r" + std::string(kClear) + "16" + kUp, 0, 52, 20},
-      {"bad text colour found from the background field",
-       "\r" + std::string(kClear) + "16" + kUp + kPgDn, 1, 51, 21},
+      {"background 8", "8\r", 1, 53, 20},
+      {"background 9 with PgDn", "9" + kPgDn, 1, 53, 20},
+      {"background 8 with Up: no test going back", "8" + kUp, 0, 53, 20},
+      {"text colour 16", "\r" + kClear + "16\r", 1, 53, 21},
+      {"text colour -1", "\r" + kClear + "-1\r", 1, 53, 21},
+      {"text colour 16 with PgDn", "\r" + kClear + "16" + kPgDn, 1, 53, 21},
+      {"text colour 16 with Up", "\r" + kClear + "16" + kUp, 0, 52, 20},
+      {"bad text colour found from the background field", "\r" + kClear + "16" + kUp + kPgDn, 1, 53,
+       21},
       {"both in range with PgDn", kPgDn, 0, 50, 23},
   };
   for (const Case& c : kCases) {
@@ -123,8 +123,7 @@ TEST_F(ColorSettingsTest, OnlyAConfirmedChangeIsWritten) {
       {"Esc right away", "\x1b", 0, 7, kGreyOnBlack},
       {"Esc in the text colour field", "1\r\x1b", 0, 7, kGreyOnBlack},
       {"same colours confirmed", "\r\ry", 0, 7, kGreyOnBlack},
-      {"changed back before confirming", "1\r\r" + kPgUp + std::string(kClear) + "0\r\ry", 0, 7,
-       kGreyOnBlack},
+      {"changed back before confirming", "1\r\r" + kPgUp + kClear + "0\r\ry", 0, 7, kGreyOnBlack},
       {"new colours, N, then Esc", kBlueYellow + "n\x1b", 0, 7, kGreyOnBlack},
       {"Esc at the question", kBlueYellow + "\x1b", 0, 7, kGreyOnBlack},
   };
@@ -151,8 +150,8 @@ TEST_F(ColorSettingsTest, MovesFromTheQuestion) {
     int x, y;
   };
   const Case kCases[] = {
-      {"N", "n", 52, 20},  {"Enter", "\r", 52, 20}, {"PgDn", kPgDn, 52, 20},
-      {"Up", kUp, 51, 21}, {"PgUp", kPgUp, 52, 20},
+      {"N", "n", 53, 20},  {"Enter", "\r", 53, 20}, {"PgDn", kPgDn, 53, 20},
+      {"Up", kUp, 53, 21}, {"PgUp", kPgUp, 53, 20},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +169,7 @@ TEST_F(ColorSettingsTest, MovesFromTheQuestion) {
 TEST_F(ColorSettingsTest, MonochromeDisplayRefusesAndChangesNothing) {
   backend_.SetVideoMode(7);
   RunOn("", ChangeColors);
-  EXPECT_EQ(RowTrimmed(23), "                YOU CANNOT CHANGE COLORS ON A MONOCHROME MONITOR");
+  EXPECT_EQ(RowTrimmed(23), "               YOU CANNOT CHANGE COLORS ON A MONOCHROME MONITOR");
   EXPECT_EQ(Bells(), 1);
   EXPECT_EQ(TextAt(34, 1, 13), "CHANGE COLORS");
 

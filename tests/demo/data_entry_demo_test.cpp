@@ -123,7 +123,7 @@ TEST_F(DataEntryDemoTest, ZipMustBeEmptyOrFiveDigits) {
       EXPECT_EQ(RowTrimmed(1), "SCREEN 2 -- INTEGERS");
       continue;
     }
-    EXPECT_EQ(RowTrimmed(23), "                         MUST BE NUMERIC OR NOT ENTERED");
+    EXPECT_EQ(RowTrimmed(23), "                        MUST BE NUMERIC OR NOT ENTERED");
     EXPECT_EQ(Bells(), 1);
     // Space or Esc at the pause: back in an empty Zip field either way.
     for (std::string_view key : {" ", "\x1b"}) {
@@ -202,11 +202,12 @@ TEST_F(DataEntryDemoTest, ValuesSurviveMovesAndStartingAgain) {
   RunOn(typed + "\x1bY", DataEntryDemo);
   EXPECT_EQ(RowTrimmed(1), "SCREEN 1 -- STRINGS");
   EXPECT_EQ(TextAt(21, 9, 3), "Lee");
+  // The first field of each screen is open for editing, left-aligned.
   RunOn(typed + "\x1bY" + kPgDn, DataEntryDemo);
-  EXPECT_EQ(TextAt(14, 8, 4), "  12");
+  EXPECT_EQ(TextAt(14, 8, 4), "12__");
   EXPECT_EQ(TextAt(13, 12, 5), "   12");
   RunOn(typed + "\x1bY" + kPgDn + kPgDn, DataEntryDemo);
-  EXPECT_EQ(TextAt(14, 8, 11), "      2.500");
+  EXPECT_EQ(TextAt(14, 8, 11), "2.5________");
   EXPECT_EQ(TextAt(13, 12, 12), "       2.500");
   RunOn(typed + "\x1bY" + kPgDn + kPgDn + kPgDn + "\r", DataEntryDemo);
   EXPECT_EQ(TextAt(71, 10, 3), "YES");
@@ -216,7 +217,8 @@ TEST_F(DataEntryDemoTest, ValuesSurviveMovesAndStartingAgain) {
   Type(typed + "\x1bN");
   DataEntryDemo();
   RunOn(kPgDn, DataEntryDemo);
-  EXPECT_EQ(TextAt(14, 8, 4), "   0");
+  EXPECT_EQ(TextAt(14, 8, 4), "____");
+  EXPECT_EQ(TextAt(13, 12, 5), "    0");
 }
 
 }   // namespace

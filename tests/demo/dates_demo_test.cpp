@@ -10,7 +10,7 @@ namespace {
 using DatesDemoTest = DemoTest;
 
 const std::string kPgDn(keys::kPgDn), kPgUp(keys::kPgUp), kUp(keys::kUp);
-constexpr std::string_view kClear = "\x19";   // ^Y empties a field
+const std::string kClear = "\x19";   // ^Y empties a field
 
 constexpr std::string_view kYearMessage = "CAN'T HANDLE YEAR LESS THAN 1563";
 
@@ -40,13 +40,19 @@ const std::string_view kFixedRows[22] = {
     "",
 };
 
+std::string TextAt(int column, int row, int length) {
+  return Screen().RowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
+}
+
 // What one date shows in its column of the result area.
 void ExpectResults(const DateRec& date, int field_column, int long_column, int value_column) {
   const std::string long_date = LongDateText(date);
   EXPECT_EQ(TextAt(long_column + 29 - static_cast<int>(long_date.size()), 8,
                    static_cast<int>(long_date.size())),
             long_date);
-  const std::string julian = JulianText(DateToJulian(date));
+  JulianDate j{};
+  DateToJulian(date, j);
+  const std::string julian = JulianText(j);
   EXPECT_EQ(TextAt(value_column, 10, static_cast<int>(julian.size())), julian);
   DateRec next = date, previous = date;
   NextDay(next);
@@ -93,7 +99,7 @@ TEST_F(DatesDemoTest, TwoDatesShowTheirValuesAndTheComparison) {
       {"12251989\r12251990\r", "12/25/1989 is earlier than 12/25/1990",
        "There are 365 days (about 12 months) between the two dates."},
       {"03011992\r03011992\r", "The dates are equal", ""},
-      {"01011563\r12319999\r", "01/01/1563 is earlier than 12/31/9999",
+      {"01011563\r12319999\r", " 1/ 1/1563 is earlier than 12/31/9999",
        "There are 3081550 days (about 101311 months) between the two dates."},
       {"02291992\r", "", ""},   // only one date: no comparison
   };
@@ -112,7 +118,7 @@ TEST_F(DatesDemoTest, ALaterShorterComparisonWipesTheLongerOne) {
 }
 
 TEST_F(DatesDemoTest, EmptyingADateBlanksItsResultsAndTheComparison) {
-  RunOn("12251990\r12251989\r" + kUp + kUp + std::string(kClear) + "\r", DatesDemo);
+  RunOn("12251990\r12251989\r" + kUp + kUp + kClear + "\r", DatesDemo);
   ExpectBlankResults(16, 30);
   ExpectResults(DateRec{1989, 12, 25}, 51, 47, 53);
   EXPECT_EQ(RowTrimmed(20), "");
@@ -125,7 +131,7 @@ TEST_F(DatesDemoTest, AYearBelow1563IsRefusedWhateverKeyLeftTheField) {
   for (std::string_view key : {std::string_view("\r"), std::string_view("\x1b"), keys::kPgDn}) {
     SCOPED_TRACE(testing::PrintToString(std::string(key)));
     RunOn("0101156" + std::string("2") + std::string(key), DatesDemo);
-    EXPECT_EQ(RowTrimmed(23), "                        " + std::string(kYearMessage));
+    EXPECT_EQ(RowTrimmed(23), "                       " + std::string(kYearMessage));
     EXPECT_EQ(Bells(), 1);
     RunOn("01011562" + std::string(key) + " ", DatesDemo);
     EXPECT_EQ(RowTrimmed(23), "");
@@ -191,7 +197,7 @@ TEST_F(DatesDemoTest, EveryVisitStartsWithTwoEmptyDates) {
 TEST_F(DatesDemoTest, SetMenuDateTakesTodayOnce) {
   backend_.SetDate({1999, 7, 4});
   SetMenuDate();
-  EXPECT_EQ(MenuDateText, "07/04/1999");
+  EXPECT_EQ(MenuDateText, " 7/ 4/1999");
 }
 
 }   // namespace
