@@ -15,7 +15,7 @@ const std::string kClear = "\x19";   // ^Y empties a field
 constexpr std::string_view kYearMessage = "CAN'T HANDLE YEAR LESS THAN 1563";
 
 // The fixed texts; every other cell of rows 1 to 21 is blank on opening.
-const std::string_view kFixedRows[22] = {
+const std::string_view kFixedRows[23] = {
     "",
     "               Enter two dates, press ESC to quit.",
     "",
@@ -23,6 +23,7 @@ const std::string_view kFixedRows[22] = {
     "                               ------               ------",
     "",
     "                         ==>",   // the date fields follow
+    "",
     "",
     "",
     "                Julian date:",
@@ -99,8 +100,6 @@ TEST_F(DatesDemoTest, TwoDatesShowTheirValuesAndTheComparison) {
       {"12251989\r12251990\r", "12/25/1989 is earlier than 12/25/1990",
        "There are 365 days (about 12 months) between the two dates."},
       {"03011992\r03011992\r", "The dates are equal", ""},
-      {"01011563\r12319999\r", " 1/ 1/1563 is earlier than 12/31/9999",
-       "There are 3081550 days (about 101311 months) between the two dates."},
       {"02291992\r", "", ""},   // only one date: no comparison
   };
   for (const Case& c : kCases) {
@@ -111,8 +110,17 @@ TEST_F(DatesDemoTest, TwoDatesShowTheirValuesAndTheComparison) {
   }
 }
 
+// The longest counts run past column 80: the line wraps onto row 22.
+TEST_F(DatesDemoTest, TheWidestSpanWrapsItsLastCharacters) {
+  RunOn("01011563\r12319999\r", DatesDemo);
+  EXPECT_EQ(RowTrimmed(20), "                1/ 1/1563 is earlier than 12/31/9999");
+  EXPECT_EQ(RowText(21),
+            "               There are 3081550 days (about 101311 months) between the two date");
+  EXPECT_EQ(RowTrimmed(22), "s.");
+}
+
 TEST_F(DatesDemoTest, ALaterShorterComparisonWipesTheLongerOne) {
-  RunOn("12251990\r12251989\r" + kUp + kUp + kClear + "12251990\r", DatesDemo);
+  RunOn("12251990\r12251989\r" + kUp + kClear + "12251990\r", DatesDemo);
   EXPECT_EQ(RowTrimmed(20), "               The dates are equal");
   EXPECT_EQ(RowTrimmed(21), "");
 }
@@ -123,7 +131,7 @@ TEST_F(DatesDemoTest, EmptyingADateBlanksItsResultsAndTheComparison) {
   ExpectResults(DateRec{1989, 12, 25}, 51, 47, 53);
   EXPECT_EQ(RowTrimmed(20), "");
   EXPECT_EQ(RowTrimmed(21), "");
-  EXPECT_EQ(WhereX(), 51);
+  EXPECT_EQ(WhereX(), 61);   // behind date 2, open for editing
   EXPECT_EQ(WhereY(), 6);
 }
 
