@@ -14,8 +14,7 @@ namespace {
 const std::vector<std::string> kUidemo = {UIDEMO_PATH};
 
 // Keys as the terminal sends them.
-constexpr std::string_view kEnter = "\r", kEsc = "\x1b", kPgDn = "\x1b[6~", kPgUp = "\x1b[5~",
-                           kClear = "\x19";
+constexpr std::string_view kEsc = "\x1b", kPgDn = "\x1b[6~", kPgUp = "\x1b[5~", kClear = "\x19";
 
 std::string Trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
