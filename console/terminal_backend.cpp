@@ -335,6 +335,7 @@ class TerminalConsole : public ConsoleBackend {
   [[noreturn]] void TerminalGone(int code, const char* place) {
     gone_ = true;
     Exit(code, RunTimeErrorLine(code, place));
+    std::abort();   // Exit never returns; unoptimised builds cannot see that
   }
 
   std::optional<TerminalRenderer> renderer_;
