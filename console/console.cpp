@@ -19,7 +19,9 @@ ConsoleBackend& Backend() {
   return *backend;
 }
 
-void Show() { Backend().Present(screen); }
+void Show() {
+  Backend().Present(screen);
+}
 
 void BlankRow(int row) {
   for (int column = 1; column <= kScreenColumns; ++column) {
@@ -72,7 +74,7 @@ void PutPadded(std::string_view text, uint8_t width) {
   Show();
 }
 
-}  // namespace
+}   // namespace
 
 std::string ScreenModel::RowText(int row) const {
   std::string text;
@@ -83,9 +85,13 @@ std::string ScreenModel::RowText(int row) const {
   return text;
 }
 
-const ScreenModel& Screen() { return screen; }
+const ScreenModel& Screen() {
+  return screen;
+}
 
-void ResetScreenModel() { screen = ScreenModel{}; }
+void ResetScreenModel() {
+  screen = ScreenModel{};
+}
 
 void UseBackend(ConsoleBackend* chosen) {
   installed_backend = chosen;
@@ -104,7 +110,9 @@ void InitConsole() {
   Show();
 }
 
-void SetBreakCheck(bool on) { screen.break_check = on; }
+void SetBreakCheck(bool on) {
+  screen.break_check = on;
+}
 
 void ClearScreen() {
   for (Cell& cell : screen.cells) cell = Cell{' ', screen.attribute};
@@ -127,8 +135,12 @@ void GotoXY(uint8_t column, uint8_t row) {
   Show();
 }
 
-uint8_t WhereX() { return screen.cursor_x; }
-uint8_t WhereY() { return screen.cursor_y; }
+uint8_t WhereX() {
+  return screen.cursor_x;
+}
+uint8_t WhereY() {
+  return screen.cursor_y;
+}
 
 void SetTextColor(uint8_t color) {
   const uint8_t background = BackgroundOf(screen.attribute);
@@ -139,11 +151,17 @@ void SetTextBackground(uint8_t color) {
   screen.attribute = static_cast<uint8_t>((screen.attribute & 0x8F) | ((color & 7) << 4));
 }
 
-void WriteText(std::string_view text, uint8_t width) { PutPadded(text, width); }
+void WriteText(std::string_view text, uint8_t width) {
+  PutPadded(text, width);
+}
 
-void WriteChar(char ch, uint8_t width) { PutPadded(std::string_view(&ch, 1), width); }
+void WriteChar(char ch, uint8_t width) {
+  PutPadded(std::string_view(&ch, 1), width);
+}
 
-void WriteInt(int32_t value, uint8_t width) { PutPadded(IntToText(value, width), 0); }
+void WriteInt(int32_t value, uint8_t width) {
+  PutPadded(IntToText(value, width), 0);
+}
 
 void WriteReal(double value, uint8_t width, uint8_t decimals) {
   PutPadded(RealToText(value, width, decimals), 0);
@@ -164,18 +182,28 @@ char ReadKey() {
   return static_cast<char>(key);
 }
 
-void StartTone(uint16_t hz) { Backend().StartTone(hz); }
-void StopTone() { Backend().StopTone(); }
-void Delay(uint16_t ms) { Backend().Delay(ms); }
+void StartTone(uint16_t hz) {
+  Backend().StartTone(hz);
+}
+void StopTone() {
+  Backend().StopTone();
+}
+void Delay(uint16_t ms) {
+  Backend().Delay(ms);
+}
 
-uint8_t GetVideoMode() { return screen.video_mode; }
+uint8_t GetVideoMode() {
+  return screen.video_mode;
+}
 
 void SetBorderColor(uint8_t color) {
   screen.border_color = color & 15;
   Show();
 }
 
-SystemDate GetSystemDate() { return Backend().Today(); }
+SystemDate GetSystemDate() {
+  return Backend().Today();
+}
 
 void ExitProgram(int code) {
   Backend().Exit(code, std::string());

@@ -102,7 +102,8 @@ std::string RealToText(double value, uint8_t width, uint8_t decimals,
 // The result of reading a number from a text. `error_position` is 0 when the
 // whole text is the number; otherwise it is the 1-based position of the
 // first character that does not fit, or the length plus 1 when the text
-// ends too soon (1 for the empty text), and the value is 0.
+// ends too soon (1 for the empty text), and the value is 0. Texts longer
+// than kMaxTextLength are read as their first kMaxTextLength characters.
 template <typename T>
 struct Conversion {
   T value;

@@ -20,7 +20,9 @@ std::string Finish(std::string text, uint8_t width, uint8_t capacity) {
   return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The decimal digits of |value| and the power of ten of the first of them,
 // rounded half away from zero to kSignificantDigits digits.
@@ -63,7 +65,7 @@ DecimalDigits SignificantDigits(double magnitude) {
   return out;
 }
 
-}  // namespace
+}   // namespace
 
 std::string IntToText(int32_t value, uint8_t width, uint8_t capacity) {
   char buffer[16];
@@ -116,10 +118,9 @@ std::string RealToText(double value, uint8_t width, uint8_t decimals, uint8_t ca
 }
 
 Conversion<int32_t> TextToInt(std::string_view text) {
+  text = text.substr(0, kMaxTextLength);
   const size_t n = text.size();
-  auto fail = [](size_t index) {
-    return Conversion<int32_t>{0, static_cast<uint16_t>(index + 1)};
-  };
+  auto fail = [](size_t index) { return Conversion<int32_t>{0, static_cast<uint16_t>(index + 1)}; };
   size_t i = 0;
   while (i < n && text[i] == ' ') ++i;
   bool negative = false;
@@ -136,8 +137,11 @@ Conversion<int32_t> TextToInt(std::string_view text) {
 }
 
 Conversion<double> TextToReal(std::string_view text) {
+  text = text.substr(0, kMaxTextLength);
   const size_t n = text.size();
-  auto fail = [](size_t index) { return Conversion<double>{0.0, static_cast<uint16_t>(index + 1)}; };
+  auto fail = [](size_t index) {
+    return Conversion<double>{0.0, static_cast<uint16_t>(index + 1)};
+  };
   auto digits = [&](size_t& i) {   // one or more digits, or the failing index
     if (i == n || !IsDigit(text[i])) return false;
     while (i < n && IsDigit(text[i])) ++i;

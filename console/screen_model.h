@@ -14,9 +14,15 @@ inline constexpr int kScreenRows = 25;
 inline constexpr uint8_t MakeAttribute(uint8_t text_color, uint8_t background, bool blink) {
   return static_cast<uint8_t>((blink ? 0x80 : 0) | ((background & 7) << 4) | (text_color & 15));
 }
-inline constexpr uint8_t TextColorOf(uint8_t attribute) { return attribute & 15; }
-inline constexpr uint8_t BackgroundOf(uint8_t attribute) { return (attribute >> 4) & 7; }
-inline constexpr bool BlinkOf(uint8_t attribute) { return (attribute & 0x80) != 0; }
+inline constexpr uint8_t TextColorOf(uint8_t attribute) {
+  return attribute & 15;
+}
+inline constexpr uint8_t BackgroundOf(uint8_t attribute) {
+  return (attribute >> 4) & 7;
+}
+inline constexpr bool BlinkOf(uint8_t attribute) {
+  return (attribute & 0x80) != 0;
+}
 
 struct Cell {
   uint8_t ch = ' ';
@@ -26,8 +32,8 @@ struct Cell {
 
 struct ScreenModel {
   std::array<Cell, kScreenColumns * kScreenRows> cells{};
-  uint8_t cursor_x = 1;   // 1-80
-  uint8_t cursor_y = 1;   // 1-25
+  uint8_t cursor_x = 1;                             // 1-80
+  uint8_t cursor_y = 1;                             // 1-25
   uint8_t attribute = MakeAttribute(7, 0, false);   // colours of the next output
   uint8_t border_color = 0;
   uint8_t video_mode = 3;

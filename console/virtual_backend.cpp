@@ -20,7 +20,9 @@ uint8_t VirtualBackend::ReadKeyCode() {
   return key;
 }
 
-void VirtualBackend::Bell() { sounds_.push_back({SoundEvent::Kind::kBell, 0, 0}); }
+void VirtualBackend::Bell() {
+  sounds_.push_back({SoundEvent::Kind::kBell, 0, 0});
+}
 
 void VirtualBackend::StartTone(uint16_t hz) {
   if (tone_on_) StopTone();
@@ -32,8 +34,8 @@ void VirtualBackend::StartTone(uint16_t hz) {
 void VirtualBackend::StopTone() {
   if (!tone_on_) return;
   tone_on_ = false;
-  sounds_.push_back({SoundEvent::Kind::kTone, tone_hz_,
-                     static_cast<uint32_t>(now_ms_ - tone_started_ms_)});
+  sounds_.push_back(
+      {SoundEvent::Kind::kTone, tone_hz_, static_cast<uint32_t>(now_ms_ - tone_started_ms_)});
 }
 
 int VirtualBackend::CountTones(uint16_t hz, uint32_t duration_ms) const {
@@ -47,4 +49,6 @@ int VirtualBackend::CountBells() const {
   }));
 }
 
-void VirtualBackend::Exit(int code, const std::string& report) { throw ProgramExit{code, report}; }
+void VirtualBackend::Exit(int code, const std::string& report) {
+  throw ProgramExit{code, report};
+}

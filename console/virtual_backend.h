@@ -26,8 +26,8 @@ class ScriptExhausted : public std::runtime_error {
 struct SoundEvent {
   enum class Kind { kTone, kBell };
   Kind kind;
-  uint16_t hz;           // 0 for a bell
-  uint32_t duration_ms;  // how long the tone sounded on the virtual clock
+  uint16_t hz;            // 0 for a bell
+  uint32_t duration_ms;   // how long the tone sounded on the virtual clock
   friend bool operator==(const SoundEvent&, const SoundEvent&) = default;
 };
 

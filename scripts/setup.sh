@@ -31,6 +31,15 @@ install_missing() {
     "${missing[@]}" </dev/null
 }
 
+# The conversions are tested once more under a locale with a decimal comma.
+ensure_comma_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  local sudo=()
+  ((EUID != 0)) && sudo=(sudo)
+  "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "could not make de_DE.UTF-8: the comma-locale test will be skipped"
+}
+
 jobs_cpu="$(nproc)"
 
 build() {   # build <dir> [cmake options...]
@@ -52,11 +61,28 @@ job_unit() {
   ctest --test-dir build --output-on-failure -j "$jobs_cpu"
 }
 
+# Any sanitizer report fails the run.
+job_sanitizers() {
+  build build-asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs_cpu"
+}
+
+job_clang() {
+  CXX=clang++ build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  ctest --test-dir build-clang --output-on-failure -j "$jobs_cpu"
+}
+
 install_missing
+[[ "$mode" == test ]] && ensure_comma_locale
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [[ "$mode" == run ]]; then
   exec build/bin/uidemo
 fi
 
+total_start=$SECONDS
 timed "tests (g++)" job_unit
+timed "tests (g++, ASan+UBSan)" job_sanitizers
+timed "tests (clang)" job_clang
+echo "=== all jobs: $((SECONDS - total_start)) s"

@@ -6,11 +6,12 @@ void ConsoleTest::SetUp() {
   InitConsole();
 }
 
-void ConsoleTest::TearDown() { UseBackend(nullptr); }
+void ConsoleTest::TearDown() {
+  UseBackend(nullptr);
+}
 
 std::string ConsoleTest::TextAt(int column, int row, int length) {
-  return Screen().RowText(row).substr(static_cast<size_t>(column - 1),
-                                      static_cast<size_t>(length));
+  return Screen().RowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
 }
 
 std::string ConsoleTest::RowTrimmed(int row) {

@@ -18,7 +18,7 @@ inline constexpr std::string_view kF1{"\0;", 2}, kF2{"\0<", 2}, kF3{"\0=", 2}, k
     kF5{"\0?", 2}, kF6{"\0@", 2}, kF7{"\0A", 2}, kF8{"\0B", 2}, kF9{"\0C", 2}, kF10{"\0D", 2},
     kHome{"\0G", 2}, kUp{"\0H", 2}, kPgUp{"\0I", 2}, kLeft{"\0K", 2}, kRight{"\0M", 2},
     kEnd{"\0O", 2}, kDown{"\0P", 2}, kPgDn{"\0Q", 2}, kIns{"\0R", 2}, kDel{"\0S", 2};
-}  // namespace keys
+}   // namespace keys
 
 class ConsoleTest : public ::testing::Test {
  protected:
