@@ -112,6 +112,14 @@ TEST_F(ColorSettingsTest, ConfirmedChangeIsSavedAndKept) {
   EXPECT_EQ(Screen().attribute & 0x7F, kYellowOnBlue);
 }
 
+TEST_F(ColorSettingsTest, ASaveWritesZeroReservedWordsWhateverWasLoaded) {
+  WriteFileBytes(kSettingsFileName, SettingsRecord(0, 7, 0x7777));
+  LoadSettings();
+  Type(kBlueYellow + "y");
+  ChangeColors();
+  EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
+}
+
 TEST_F(ColorSettingsTest, OnlyAConfirmedChangeIsWritten) {
   struct Case {
     const char* name;
