@@ -165,6 +165,7 @@ TEST(TerminalProbeTest, KeysTypedBeforeStartAndDuringDelayAreKept) {
   session.Settle(20, 1000);
   session.Type("ab");   // during the 400 ms delay
   ASSERT_TRUE(session.WaitForText("Keys: 5")) << session.ScreenText();
+  session.Settle();
   EXPECT_EQ(Codes(session), (std::vector<int>{'x', 'y', '~', 'a', 'b'}));
 }
 
@@ -315,14 +316,16 @@ TEST(TerminalProbeTest, EndsAtOnceWhenTheTerminalGoesAway) {
   ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << DescribeStatus(*status);
 
-  // With the hang-up signal ignored, the failed read ends it, not a loop.
+  // With the hang-up signal ignored, the failed read or write ends it
+  // (codes 100 and 101), not a loop.
   PtySession ignoring({PROBE_PATH, "exit", "nohup"});
   ASSERT_TRUE(ignoring.WaitForText("Keys: 0"));
   ignoring.HangUp();
-  const std::optional<int> read_failed = ignoring.WaitExit(3000);
-  ASSERT_TRUE(read_failed.has_value()) << "still running after the hang-up";
-  EXPECT_TRUE(WIFEXITED(*read_failed) && WEXITSTATUS(*read_failed) == 100)
-      << DescribeStatus(*read_failed);
+  const std::optional<int> failed = ignoring.WaitExit(3000);
+  ASSERT_TRUE(failed.has_value()) << "still running after the hang-up";
+  ASSERT_TRUE(WIFEXITED(*failed)) << DescribeStatus(*failed);
+  EXPECT_TRUE(WEXITSTATUS(*failed) == 100 || WEXITSTATUS(*failed) == 101)
+      << DescribeStatus(*failed);
 }
 
 TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {
