@@ -7,7 +7,7 @@
 #   fuzz/run_fuzzers.sh <build dir> [seconds per target] [targets at once]
 set -euo pipefail
 
-build_dir="$1"
+build_dir="$(cd "$1" && pwd)"
 seconds="${2:-60}"
 at_once="${3:-2}"
 manifest="$build_dir/fuzzers.txt"
