@@ -56,13 +56,49 @@ void WriteFully(int fd, const char* data, size_t size) {
   }
 }
 
-// Safe in a signal handler.
-void RestoreTerminal() {
+// Writes what the terminal takes within `wait_ms`. A terminal that reads
+// nothing (stopped, or its window frozen) must not keep a fatal signal from
+// ending the program. Safe in a signal handler.
+void WriteWithin(int fd, const char* data, size_t size, int wait_ms) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);   // the file is shared: put back below
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited_ms =
+        (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited_ms >= wait_ms) break;
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(wait_ms - waited_ms));
+  }
+  fcntl(fd, F_SETFL, flags);
+}
+
+// How long a fatal signal waits for the terminal to take the restore string.
+constexpr int kSignalRestoreWaitMs = 250;
+
+// Safe in a signal handler. With `wait_ms` at -1 the restore string waits
+// for the terminal as long as it takes.
+void RestoreTerminal(int wait_ms = -1) {
   if (!raw_active) return;
   raw_active = 0;
   if (tone_on) ioctl(STDOUT_FILENO, KIOCSOUND, 0);
   tone_on = 0;
-  WriteFully(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  if (wait_ms < 0) {
+    WriteFully(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  } else {
+    WriteWithin(STDOUT_FILENO, kRestore, sizeof kRestore - 1, wait_ms);
+  }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
 }
 
@@ -78,7 +114,8 @@ void WakeReader() {
 }
 
 void OnFatalSignal(int signal_number) {
-  RestoreAtEnd();
+  ending = 1;
+  RestoreTerminal(kSignalRestoreWaitMs);
   signal(signal_number, SIG_DFL);
   raise(signal_number);   // delivered with the default action once this returns
 }

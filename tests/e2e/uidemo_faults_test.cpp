@@ -1,0 +1,269 @@
+// Faults from outside while the real program runs in a pseudo-terminal: the
+// terminal hung up while the program waits for a key and while it is stuck
+// writing, SIGTERM in the middle of a Delay, and a burst of typed-ahead keys.
+// Each run has a fresh working directory, which must be empty afterwards.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/scratch_directory.h"
+#include "e2e/pty_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A program that busy-loops after a fault uses a second of processor time
+// in a second; a whole run here uses a few hundredths.
+constexpr double kMaxCpuSeconds = 0.5;
+constexpr int kPromptMs = 1000;   // "at once": well under this
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The system call the process is blocked in (x86-64 numbers in
+// /proc/<pid>/syscall), or -1 when it is running or cannot be read.
+long BlockedInSyscall(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(in >> first) || first == "running") return -1;
+  try {
+    return std::stol(first);
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool WaitUntilBlockedIn(pid_t pid, std::initializer_list<long> calls, int max_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(max_ms);
+  while (Clock::now() < end) {
+    const long call = BlockedInSyscall(pid);
+    for (long c : calls) {
+      if (call == c) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// True once the process has ended, reaped or not.
+bool HasEnded(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ||
+         stat[name_end + 2] == 'Z' || stat[name_end + 2] == 'X';
+}
+
+constexpr long kSysWrite = 1, kSysPoll = 7, kSysNanosleep = 35, kSysClockNanosleep = 230,
+               kSysPpoll = 271;
+
+// Ignores SIGHUP in this process while it lives, so that the program it
+// starts inherits the ignored signal, as under nohup.
+class IgnoreHangUpSignal {
+ public:
+  explicit IgnoreHangUpSignal(bool on) : on_(on) {
+    if (on_) previous_ = signal(SIGHUP, SIG_IGN);
+  }
+  ~IgnoreHangUpSignal() {
+    if (on_) signal(SIGHUP, previous_);
+  }
+
+ private:
+  bool on_;
+  sighandler_t previous_ = SIG_DFL;
+};
+
+class UidemoFaults : public ::testing::Test {
+ protected:
+  // Starts uidemo and goes on from the title to the menu.
+  static void ToTheMenu(PtySession& session) {
+    ASSERT_TRUE(session.WaitForText("PRESS SPACE BAR TO CONTINUE")) << session.ScreenText();
+    session.Settle();
+    session.Type(" ");
+    ASSERT_TRUE(session.WaitForText("MAIN MENU")) << session.ScreenText();
+    session.Settle();
+  }
+
+  // Waits for the end: how long it took, and the wait status.
+  struct Ending {
+    std::optional<int> status;
+    int ms;
+  };
+  static Ending WaitForEnd(PtySession& session) {
+    const auto start = Clock::now();
+    const std::optional<int> status = session.WaitExit(5000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return {status, static_cast<int>(took.count())};
+  }
+
+  static void ExpectTerminalRestored(const PtySession& session) {
+    const termios after = session.Modes();
+    const termios& before = session.ModesBefore();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_TRUE(session.CursorVisible());
+    EXPECT_FALSE(session.AlternateScreen());
+  }
+
+  ScratchDirectory dir_;
+};
+
+// With the hang-up signal as it comes, the program dies of it; with it
+// ignored, the failed read or write ends the program with its report code.
+void ExpectEndedByHangUp(const std::optional<int>& status, bool signal_ignored) {
+  ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+  if (!signal_ignored) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << DescribeStatus(*status);
+  } else {
+    ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
+    EXPECT_TRUE(WEXITSTATUS(*status) == 100 || WEXITSTATUS(*status) == 101)
+        << DescribeStatus(*status);
+  }
+}
+
+TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "hang-up signal ignored" : "hang-up signal as it comes");
+    const double cpu_before = ChildrenCpuSeconds();
+    std::optional<PtySession> session;
+    {
+      IgnoreHangUpSignal nohup(ignored);
+      session.emplace(std::vector<std::string>{UIDEMO_PATH});
+    }
+    ToTheMenu(*session);
+    ASSERT_TRUE(WaitUntilBlockedIn(session->Pid(), {kSysPoll, kSysPpoll}, 2000))
+        << "not waiting for a key";
+
+    session->HangUp();
+    const Ending end = WaitForEnd(*session);
+    ExpectEndedByHangUp(end.status, ignored);
+    EXPECT_LT(end.ms, kPromptMs);
+    EXPECT_LT(ChildrenCpuSeconds() - cpu_before, kMaxCpuSeconds) << "a busy loop";
+    EXPECT_TRUE(dir_.Entries().empty());
+  }
+}
+
+// Menu choice 1 and back, over and over: every round redraws the whole
+// screen twice, far more than the terminal holds while no one reads it.
+std::string ManyRedraws() {
+  std::string keys;
+  for (int i = 0; i < 300; ++i) keys += "1\r ";
+  return keys;
+}
+
+TEST_F(UidemoFaults, AHangUpWhileTheProgramIsStuckWritingEndsItAtOnce) {
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "hang-up signal ignored" : "hang-up signal as it comes");
+    const double cpu_before = ChildrenCpuSeconds();
+    std::optional<PtySession> session;
+    {
+      IgnoreHangUpSignal nohup(ignored);
+      session.emplace(std::vector<std::string>{UIDEMO_PATH});
+    }
+    ToTheMenu(*session);
+    session->Type(ManyRedraws());   // fits the terminal's input queue: nothing read meanwhile
+    ASSERT_TRUE(WaitUntilBlockedIn(session->Pid(), {kSysWrite}, 3000))
+        << "never blocked writing; in call " << BlockedInSyscall(session->Pid());
+
+    session->HangUp();
+    const Ending end = WaitForEnd(*session);
+    ExpectEndedByHangUp(end.status, ignored);
+    EXPECT_LT(end.ms, kPromptMs);
+    EXPECT_LT(ChildrenCpuSeconds() - cpu_before, kMaxCpuSeconds) << "a busy loop";
+    EXPECT_TRUE(dir_.Entries().empty());
+  }
+}
+
+TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  session.Type(ManyRedraws());
+  ASSERT_TRUE(WaitUntilBlockedIn(session.Pid(), {kSysWrite}, 3000)) << "never blocked writing";
+  session.Signal(SIGTERM);
+  // Nothing is read from the terminal until the program has ended.
+  const auto start = Clock::now();
+  bool running = true;
+  while (running && Clock::now() - start < std::chrono::milliseconds(kPromptMs)) {
+    running = !HasEnded(session.Pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
+      << DescribeStatus(*end.status);
+  EXPECT_FALSE(running) << "still blocked " << kPromptMs << " ms after SIGTERM";
+  // The modes are back; the terminal took no output, so the screen part of
+  // the restore may be lost.
+  const termios after = session.Modes();
+  EXPECT_EQ(after.c_lflag, session.ModesBefore().c_lflag);
+  EXPECT_EQ(after.c_iflag, session.ModesBefore().c_iflag);
+}
+
+TEST_F(UidemoFaults, SigtermDuringADelayEndsTheProgramAtOnceAndRestoresTheTerminal) {
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  // Letters in the menu field are refused: each one clicks, a tone and a
+  // Delay of 100 ms.
+  session.Type("xxxxxxxxxxxxxxxxxxxx");
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  ASSERT_TRUE(WaitUntilBlockedIn(session.Pid(),
+                                 {kSysPoll, kSysPpoll, kSysNanosleep, kSysClockNanosleep}, 1000));
+  const double cpu_before = ChildrenCpuSeconds();
+  session.Signal(SIGTERM);
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
+      << DescribeStatus(*end.status);
+  EXPECT_LT(end.ms, 100) << "waited for the Delay to end";
+  EXPECT_LT(ChildrenCpuSeconds() - cpu_before, kMaxCpuSeconds);
+  session.Settle(50, 1000);
+  ExpectTerminalRestored(session);
+  EXPECT_TRUE(dir_.Entries().empty());
+}
+
+// The probe lists every code it reads and redraws its list for each: 10,000
+// keys typed in one go, far faster than it redraws, arrive all and in order.
+// (Before a program has the terminal in raw mode, the terminal driver keeps
+// at most 4095 bytes of a line; that limit is the system's, not ours.)
+TEST_F(UidemoFaults, TenThousandKeysTypedAheadArriveAllAndInOrder) {
+  PtySession session({PROBE_PATH});
+  ASSERT_TRUE(session.WaitForText("Keys: 0 "));
+  std::string keys;
+  for (int i = 0; i < 10000; ++i) keys.push_back(static_cast<char>('a' + (i * 7 + i / 26) % 26));
+  session.Type(keys);
+  ASSERT_TRUE(session.WaitForText("Keys: 10000 ", 20000)) << session.ScreenText();
+  session.Settle();
+
+  std::string listed;
+  for (int row = 13; row < 22; ++row) listed += session.RowText(row).substr(0, 79);
+  std::istringstream in(listed);
+  std::vector<int> codes;
+  for (int code; in >> code;) codes.push_back(code);
+  ASSERT_GT(codes.size(), 100u);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const size_t typed = keys.size() - codes.size() + i;
+    ASSERT_EQ(codes[i], keys[typed]) << "key " << typed;
+  }
+  EXPECT_EQ(session.RowText(12).substr(0, 12), "Keys: 10000 ");
+}
+
+}   // namespace
