@@ -1,10 +1,12 @@
 #include "demo/settings_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -80,6 +82,25 @@ int CreateTemporaryFile(const std::string& directory, std::string& name) {
   RunTimeError(code, "SaveSettings");
 }
 
+// Holds back the signals that end the program while the temporary file
+// exists: one that comes meanwhile ends the program once the file has been
+// renamed or removed, not with the file left behind.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 }   // namespace
 
 void SetSettingsWriter(SettingsWriter writer) {
@@ -132,6 +153,7 @@ void WriteColorSettings() {
   }
 
   std::string temporary;
+  std::optional<EndingSignalsHeld> held(std::in_place);
   const int fd = CreateTemporaryFile(DirectoryOf(target), temporary);
   if (fd < 0) FailWithErrno("SaveSettings");
   if (replaces_file) {
@@ -155,6 +177,7 @@ void WriteColorSettings() {
   if (fsync(fd) != 0) Abandon(fd, temporary, errno);
   if (close(fd) != 0) Abandon(-1, temporary, errno);
   if (rename(temporary.c_str(), target.c_str()) != 0) Abandon(-1, temporary, errno);
+  held.reset();
 
   // The rename is on disk once the directory is; a file system that cannot
   // flush a directory has already kept it.

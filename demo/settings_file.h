@@ -44,7 +44,9 @@ void ReadColorSettings();
 // cannot be written, a directory of that name, or any failure on the way ends
 // the program with the run-time failure report: exit code 101 when fewer
 // than 128 bytes were written, the system's error code otherwise. After a
-// failure the old file is as it was and no temporary file is left.
+// failure the old file is as it was and no temporary file is left. A
+// terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that comes during
+// the save takes effect once the save is over.
 void WriteColorSettings();
 
 // The call that writes the record to the temporary file; tests put one in
