@@ -23,8 +23,10 @@ struct Glyph {
   bool blinks = false;
 };
 
-int ColumnOfCentre(int x) {
-  return (x - kSvgMargin - kSvgCellWidth / 2) / kSvgCellWidth + 1;
+// A glyph's x must be the left edge of a cell.
+int ColumnOfLeft(int x) {
+  EXPECT_EQ((x - kSvgMargin) % kSvgCellWidth, 0) << "x " << x << " between cells";
+  return (x - kSvgMargin) / kSvgCellWidth + 1;
 }
 int RowOfBaseline(int y) {
   return (y - kSvgMargin) / kSvgCellHeight + 1;
@@ -66,7 +68,7 @@ std::map<Position, Glyph> GlyphsOf(const std::string& svg) {
     for (int x; xs >> x; ++i) {
       EXPECT_LT(i, pieces.size()) << "more positions than glyphs in " << m[0].str();
       if (i >= pieces.size()) break;
-      glyphs[{ColumnOfCentre(x), row}] = {pieces[i], m[3].str(), m[5].matched};
+      glyphs[{ColumnOfLeft(x), row}] = {pieces[i], m[3].str(), m[5].matched};
     }
     EXPECT_EQ(i, pieces.size()) << "more glyphs than positions in " << m[0].str();
   }

@@ -67,7 +67,8 @@ void AppendBackgrounds(const ScreenModel& screen, std::string& out) {
 }
 
 // One <text> for each run of non-blank glyphs of the same colour and
-// blinking; every glyph is centred in its own cell, whatever the font's width.
+// blinking. Every glyph gets the x of its own cell, so the columns stay
+// true whatever the width of the viewer's font.
 void AppendTexts(const ScreenModel& screen, std::string& out) {
   for (int row = 1; row <= kScreenRows; ++row) {
     int column = 1;
@@ -85,7 +86,7 @@ void AppendTexts(const ScreenModel& screen, std::string& out) {
         const char32_t glyph = UnicodeOfPc(cell.ch);
         if (IsBlankGlyph(glyph) || (cell.attribute & 0x8F) != look) break;
         if (!xs.empty()) xs += ' ';
-        xs += std::to_string(CellLeft(column) + kSvgCellWidth / 2);
+        xs += std::to_string(CellLeft(column));
         AppendEscaped(glyph, glyphs);
         ++column;
       }
@@ -126,7 +127,7 @@ std::string ScreenToSvg(const ScreenModel& screen) {
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
          "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"" + std::string(kFont) +
-         "\" font-size=\"16\" text-anchor=\"middle\">\n";
+         "\" font-size=\"16\">\n";
   out += "<rect class=\"border\" width=\"" + width + "\" height=\"" + height + "\" fill=\"" +
          std::string(kPalette[screen.border_color & 15]) + "\"/>\n";
   AppendBackgrounds(screen, out);
