@@ -4,8 +4,13 @@
 
 #include "screenlib/colors.h"
 #include "screenlib/commands.h"
+#include "screenlib/integer_field.h"
+#include "screenlib/line_editor.h"
 #include "screenlib/navigation.h"
 #include "screenlib/prompts.h"
+#include "screenlib/real_field.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
+#include "screenlib/text_field.h"
 #include "screenlib/text_ops.h"
+#include "screenlib/yes_no_field.h"

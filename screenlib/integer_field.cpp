@@ -1,0 +1,108 @@
+#include "screenlib/integer_field.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "screenlib/commands.h"
+#include "screenlib/line_editor.h"
+#include "screenlib/navigation.h"
+#include "screenlib/screen_output.h"
+#include "screenlib/sounds.h"
+#include "screenlib/text_ops.h"
+
+namespace {
+
+constexpr uint8_t kCapacity = 5;                     // characters of an integer field text
+constexpr std::string_view kHighestText = "32767";   // the highest five-character text
+
+bool IsDigit(KeyCommand key) {
+  return key >= '0' && key <= '9';
+}
+
+bool StartsWithMinus(const std::string& text) {
+  return !text.empty() && text[0] == '-';
+}
+
+// The value as the field starts: no blanks, and 0 as the empty text.
+std::string FieldTextOf(int16_t value, uint8_t width) {
+  return TrimLeading(RemoveChar(IntToText(value, width), ' '), '0');
+}
+
+void TypeMinus(std::string& text, uint8_t& cursor, uint8_t width) {
+  const bool allowed = !StartsWithMinus(text) && text.size() < width && cursor == 0;
+  if (allowed) {
+    InsertAtCursor(text, cursor, '-', width);
+  } else {
+    Click();
+  }
+}
+
+void TypeDigit(std::string& text, uint8_t& cursor, KeyCommand digit, uint8_t width, uint8_t x,
+               uint8_t y) {
+  const bool full = text.size() >= width;
+  const bool before_minus = cursor == 0 && StartsWithMinus(text);
+  if (full || before_minus) {
+    Click();
+    return;
+  }
+  const std::string before = text;
+  const uint8_t cursor_before = cursor;
+  InsertAtCursor(text, cursor, static_cast<char>(digit), width);
+  if (text.size() == kCapacity && std::string_view(text) > kHighestText) {
+    // Past 32767: take the digit back and show the field as it was.
+    text = before;
+    cursor = cursor_before;
+    GotoXY(static_cast<uint8_t>(x + cursor), y);
+    WriteText(std::string_view(text).substr(cursor));
+    WriteText("_");
+    Click();
+  }
+}
+
+int16_t ValueOf(const std::string& text, uint8_t width, uint8_t x, uint8_t y) {
+  if (text.empty() || text == "-") return 0;
+  const Conversion<int32_t> number = TextToInt(text);
+  if (number.error_position != 0) {
+    ReportConversionError(static_cast<uint8_t>(x + width), y, number.error_position);
+  }
+  return static_cast<int16_t>(number.value);   // the low 16 bits
+}
+
+}   // namespace
+
+void EditInteger(int16_t& value, uint8_t width, uint8_t x, uint8_t y) {
+  const uint8_t cells = std::min(FieldCellsOnScreen(width, x, y), kCapacity);
+  std::string text = FieldTextOf(value, cells);
+  // A value the field cannot hold is not shown cut: the field starts empty.
+  const bool fits = text.size() <= cells;
+  if (!fits) text.clear();
+  WriteAt(text, x, y);
+  WriteText(RepeatChar('_', static_cast<int16_t>(cells - text.size())));
+  if (!fits) Beep();
+
+  auto cursor = static_cast<uint8_t>(text.size());
+  KeyCommand key;
+  do {
+    PlaceFieldCursor(x, cursor, y);
+    ReadCommand(key);
+    if (key == '-') {
+      TypeMinus(text, cursor, cells);
+    } else if (IsDigit(key)) {
+      TypeDigit(text, cursor, key, cells, x, y);
+    } else if (EditingKeys.Contains(key)) {
+      EditCommand(text, cursor, key, cells, x, y);
+    } else if (TerminatorKeys.Contains(key)) {
+      MoveField(key);
+    } else {
+      Click();
+    }
+  } while (!TerminatorKeys.Contains(key));
+
+  value = ValueOf(text, cells, x, y);
+  if (cells > 0) {
+    GotoXY(x, y);
+    WriteInt(value, cells);
+  }
+}

@@ -1,0 +1,53 @@
+#include "screenlib/text_field.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "screenlib/commands.h"
+#include "screenlib/line_editor.h"
+#include "screenlib/navigation.h"
+#include "screenlib/screen_output.h"
+#include "screenlib/sounds.h"
+#include "screenlib/text_ops.h"
+
+namespace {
+
+constexpr uint8_t kCapacity = 80;
+
+bool IsPrintable(KeyCommand key) {
+  return key >= 32 && key <= 126;
+}
+
+}   // namespace
+
+void EditText(std::string& text, uint8_t maxLength, uint8_t x, uint8_t y) {
+  const uint8_t cells = FieldCellsOnScreen(std::min(maxLength, kCapacity), x, y);
+  if (text.size() > cells) text.resize(cells);
+  WriteAt(text, x, y);
+  WriteText(RepeatChar('_', static_cast<int16_t>(cells - text.size())));
+
+  auto cursor = static_cast<uint8_t>(text.size());
+  KeyCommand key;
+  do {
+    PlaceFieldCursor(x, cursor, y);
+    ReadCommand(key);
+    if (IsPrintable(key)) {
+      if (text.size() >= cells) {
+        Click();
+      } else {
+        InsertAtCursor(text, cursor, static_cast<char>(key), cells);
+      }
+    } else if (EditingKeys.Contains(key)) {
+      EditCommand(text, cursor, key, cells, x, y);
+    } else if (TerminatorKeys.Contains(key)) {
+      MoveField(key);
+    } else {
+      Click();
+    }
+  } while (!TerminatorKeys.Contains(key));
+
+  if (text.size() < cells) {
+    GotoXY(static_cast<uint8_t>(x + text.size()), y);
+    WriteText("", static_cast<uint8_t>(cells - text.size()));
+  }
+}
