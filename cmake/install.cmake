@@ -58,7 +58,8 @@ foreach(layer console screenlib datelib)
     INCLUDES DESTINATION ${QB_INSTALL_INCLUDEDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/
     DESTINATION ${QB_INSTALL_INCLUDEDIR}/${layer}
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h"
+    PATTERN internal EXCLUDE)   # a layer's private headers stay in the tree
 
   set(QB_PC_NAME quarnelbrook-${layer})
   set(QB_PC_LIBRARY quarnelbrook_${layer})
