@@ -1,67 +1,232 @@
-// A plain terminal backend: raw keys from standard input and a full redraw
-// with ANSI sequences on every change. Enough to show the console's test page.
+// The console on a real terminal: the model drawn with the diffing renderer,
+// keys read raw and decoded, tones on the Linux console's speaker or as the
+// bell, and the terminal put back as it was on every way out.
+#include "console/terminal_backend.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console_backend.h"
+#include "console/key_decoder.h"
+#include "console/terminal_description.h"
+#include "console/terminal_renderer.h"
 
 namespace {
 
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};   // PC colour number -> ANSI
+// What the signal handlers use, all prepared before the first handler is
+// installed; the handlers only read it and make async-signal-safe calls.
+constexpr char kSetUp[] = "\x1b[?7l";   // no auto-wrap: the last cell never scrolls
+constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h";   // colours, auto-wrap, cursor back
+termios saved_modes;
+termios raw_modes;
+volatile sig_atomic_t raw_active = 0;
+volatile sig_atomic_t tone_on = 0;
+volatile sig_atomic_t redraw_pending = 0;
+int wake_pipe[2] = {-1, -1};
+int escape_wait_ms = kEscapeWaitMs;
 
-class PlainTerminal : public ConsoleBackend {
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                 SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void WriteFully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Safe in a signal handler.
+void RestoreTerminal() {
+  if (!raw_active) return;
+  raw_active = 0;
+  if (tone_on) ioctl(STDOUT_FILENO, KIOCSOUND, 0);
+  tone_on = 0;
+  WriteFully(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+}
+
+void WakeReader() {
+  const char byte = 0;
+  (void)!write(wake_pipe[1], &byte, 1);
+}
+
+void OnFatalSignal(int signal_number) {
+  RestoreTerminal();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);   // delivered with the default action once this returns
+}
+
+void OnWindowChange(int) {
+  const int saved_errno = errno;
+  redraw_pending = 1;
+  WakeReader();
+  errno = saved_errno;
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (!raw_active) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
+    raw_active = 1;
+    signal(SIGTSTP, OnStop);
+  }
+  redraw_pending = 1;
+  WakeReader();
+  errno = saved_errno;
+}
+
+void Handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK | SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+void InstallHandlers() {
+  static char alternate_stack[64 * 1024];   // a stack overflow still restores
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  sigaltstack(&stack, nullptr);
+  for (int signal_number : kFatalSignals) Handle(signal_number, OnFatalSignal);
+  Handle(SIGWINCH, OnWindowChange);
+  Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
+  std::atexit(RestoreTerminal);
+  std::set_terminate([] {
+    RestoreTerminal();
+    std::abort();
+  });
+}
+
+termios RawModes(const termios& modes) {
+  termios raw = modes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+class TerminalConsole : public ConsoleBackend {
  public:
   uint8_t VideoMode() override {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-      Exit(1, RunTimeErrorLine(1, "InitConsole"));
-    }
-    tcgetattr(STDIN_FILENO, &saved_);
-    termios raw = saved_;
-    cfmakeraw(&raw);
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    raw_ = true;
-    return 3;
+    Start();
+    return renderer_->Traits().colors >= 8 ? 3 : 7;
   }
 
   void Present(const ScreenModel& screen) override {
-    std::string out = "\x1b[?7l\x1b[H";
-    int last = -1;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      out += "\x1b[" + std::to_string(row) + ";1H";
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        const Cell& cell = screen.At(column, row);
-        if (cell.attribute != last) {
-          last = cell.attribute;
-          const int fg = TextColorOf(last);
-          out += "\x1b[0;" + std::to_string((fg > 7 ? 90 : 30) + kAnsiOfPc[fg & 7]) + ";" +
-                 std::to_string(40 + kAnsiOfPc[BackgroundOf(last)]) + (BlinkOf(last) ? ";5m" : "m");
-        }
-        out.push_back(cell.ch >= 32 && cell.ch < 127 ? static_cast<char>(cell.ch) : '?');
-      }
-    }
-    out += "\x1b[0m\x1b[" + std::to_string(screen.cursor_y) + ";" +
-           std::to_string(screen.cursor_x) + "H";
-    (void)!write(STDOUT_FILENO, out.data(), out.size());
+    shown_ = &screen;
+    if (!renderer_) return;
+    TakeRedrawRequest();
+    const std::string out = renderer_->Render(screen, columns_, rows_);
+    Send(out);
   }
 
   uint8_t ReadKeyCode() override {
-    unsigned char byte = 0;
-    if (read(STDIN_FILENO, &byte, 1) != 1) Exit(1, RunTimeErrorLine(1, "ReadKey"));
-    return byte == 127 ? 8 : byte;
+    int64_t last_byte_ms = 0;
+    for (;;) {
+      if (decoder_->HasKey()) return decoder_->TakeKey();
+      RedrawIfAsked();
+      int timeout = -1;
+      if (decoder_->Waiting()) {
+        timeout = static_cast<int>(std::max<int64_t>(0, last_byte_ms + escape_wait_ms - NowMs()));
+      }
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+      const int ready = poll(fds, 2, timeout);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        TerminalGone(100, "terminal input");
+      }
+      if (ready == 0) {
+        decoder_->Timeout();
+        continue;
+      }
+      if (fds[1].revents & POLLIN) DrainWakePipe();
+      if (fds[0].revents & POLLIN) {
+        char bytes[256];
+        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) TerminalGone(100, "terminal input");
+        decoder_->Feed(std::string_view(bytes, static_cast<size_t>(n)));
+        last_byte_ms = NowMs();
+      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        TerminalGone(100, "terminal input");
+      }
+    }
   }
 
-  void Bell() override { (void)!write(STDOUT_FILENO, "\a", 1); }
-  void StartTone(uint16_t) override { Bell(); }
-  void StopTone() override {}
-  void Delay(uint16_t ms) override {
-    timespec wait{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&wait, nullptr);
+  void Bell() override { Send("\a"); }
+
+  void StartTone(uint16_t hz) override {
+    if (speaker_ && hz > 0 && ioctl(STDOUT_FILENO, KIOCSOUND, 1193180 / hz) == 0) {
+      tone_on = 1;
+      return;
+    }
+    Bell();
   }
+
+  void StopTone() override {
+    if (tone_on) ioctl(STDOUT_FILENO, KIOCSOUND, 0);
+    tone_on = 0;
+  }
+
+  // Keys typed meanwhile stay in the terminal's queue; a resize still redraws.
+  void Delay(uint16_t ms) override {
+    const int64_t end = NowMs() + ms;
+    for (int64_t left = ms; left > 0; left = end - NowMs()) {
+      if (wake_pipe[0] < 0) {
+        usleep(static_cast<useconds_t>(left * 1000));
+        return;
+      }
+      pollfd fd{wake_pipe[0], POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left)) > 0) {
+        DrainWakePipe();
+        RedrawIfAsked();
+      }
+    }
+  }
+
   SystemDate Today() override {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -69,21 +234,108 @@ class PlainTerminal : public ConsoleBackend {
     return {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
             static_cast<uint8_t>(local.tm_mday)};
   }
+
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    if (raw_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-    (void)!write(STDOUT_FILENO, "\x1b[0m\x1b[?7h", 9);
-    if (!report.empty()) std::fprintf(stderr, "\r\n%s\r\n", report.c_str());
+    RestoreTerminal();
+    if (!report.empty()) {
+      const std::string line = "\r\n" + report + "\r\n";
+      WriteFully(STDERR_FILENO, line.data(), line.size());
+      if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
+        WriteFully(STDOUT_FILENO, line.data(), line.size());
+      }
+    }
     std::exit(code);
   }
 
  private:
-  termios saved_{};
-  bool raw_ = false;
+  void Start() {
+    if (renderer_) return;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+      Exit(1, RunTimeErrorLine(1, "InitConsole"));
+    }
+    std::setlocale(LC_CTYPE, "");
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    TerminalDescription description = DescribeTerminal(utf8);
+    renderer_.emplace(description.traits);
+    decoder_.emplace(std::move(description.keys), utf8);
+    int keyboard_type = 0;
+    speaker_ = ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboard_type) == 0;   // a Linux console
+
+    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) Exit(1, RunTimeErrorLine(1, "InitConsole"));
+    raw_modes = RawModes(saved_modes);
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+      Exit(1, RunTimeErrorLine(1, "InitConsole"));
+    }
+    InstallHandlers();
+    // TCSANOW: keys typed before the program was ready stay to be read.
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    raw_active = 1;
+    Send(kSetUp);
+    UpdateSize();
+  }
+
+  void UpdateSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      columns_ = size.ws_col;
+      rows_ = size.ws_row;
+    } else {
+      columns_ = kScreenColumns;
+      rows_ = kScreenRows;
+    }
+  }
+
+  bool TakeRedrawRequest() {
+    if (!redraw_pending) return false;
+    redraw_pending = 0;
+    UpdateSize();
+    renderer_->Invalidate();
+    return true;
+  }
+
+  void RedrawIfAsked() {
+    if (TakeRedrawRequest() && shown_ != nullptr) {
+      Send(renderer_->Render(*shown_, columns_, rows_));
+    }
+  }
+
+  static void DrainWakePipe() {
+    char bytes[64];
+    while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+  }
+
+  void Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) TerminalGone(101, "terminal output");
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  // The terminal went away: end at once, never wait on it again.
+  [[noreturn]] void TerminalGone(int code, const char* place) {
+    gone_ = true;
+    Exit(code, RunTimeErrorLine(code, place));
+  }
+
+  std::optional<TerminalRenderer> renderer_;
+  std::optional<KeyDecoder> decoder_;
+  const ScreenModel* shown_ = nullptr;
+  int columns_ = kScreenColumns;
+  int rows_ = kScreenRows;
+  bool speaker_ = false;
+  bool gone_ = false;
 };
 
 }   // namespace
 
+void SetEscapeWait(int ms) {
+  escape_wait_ms = ms;
+}
+
 ConsoleBackend& TerminalBackend() {
-  static PlainTerminal terminal;
+  static TerminalConsole terminal;
   return terminal;
 }

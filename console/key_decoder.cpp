@@ -1,0 +1,401 @@
+#include "console/key_decoder.h"
+
+#include <utility>
+
+#include "console/cp437.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr size_t kMaxSequence = 64;   // longer CSI sequences are skipped to their end
+
+// The extended keys with the scan codes a PC keyboard gives plain and with
+// Shift, Ctrl and Alt held.
+// clang-format off
+enum Key : uint8_t {
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
+  kNoKey,
+};
+// clang-format on
+
+struct ScanCodes {
+  uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr ScanCodes kScanCodes[] = {
+    {59, 84, 94, 104},      // F1
+    {60, 85, 95, 105},      // F2
+    {61, 86, 96, 106},      // F3
+    {62, 87, 97, 107},      // F4
+    {63, 88, 98, 108},      // F5
+    {64, 89, 99, 109},      // F6
+    {65, 90, 100, 110},     // F7
+    {66, 91, 101, 111},     // F8
+    {67, 92, 102, 112},     // F9
+    {68, 93, 103, 113},     // F10
+    {133, 135, 137, 139},   // F11
+    {134, 136, 138, 140},   // F12
+    {71, 71, 119, 151},     // Home
+    {72, 72, 141, 152},     // Up
+    {73, 73, 132, 153},     // PgUp
+    {75, 75, 115, 155},     // Left
+    {77, 77, 116, 157},     // Right
+    {79, 79, 117, 159},     // End
+    {80, 80, 145, 160},     // Down
+    {81, 81, 118, 161},     // PgDn
+    {82, 82, 146, 162},     // Ins
+    {83, 83, 147, 163},     // Del
+};
+
+// Modifier bits of the xterm parameter (parameter - 1), and rxvt's finals.
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+
+uint8_t ScanCodeOf(Key key, int modifiers) {
+  const ScanCodes& codes = kScanCodes[key];
+  if (modifiers & kCtrl) return codes.ctrl;
+  if (modifiers & (kAlt | kMeta)) return codes.alt;
+  if (modifiers & kShift) return codes.shift;
+  return codes.plain;
+}
+
+// CSI or SS3 with a letter final: arrows, Home/End, F1-F4.
+Key KeyOfLetter(uint8_t final) {
+  switch (final) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+      return kF1;
+    case 'Q':
+      return kF2;
+    case 'R':
+      return kF3;
+    case 'S':
+      return kF4;
+    default:
+      return kNoKey;
+  }
+}
+
+// CSI number ~ (vt220, rxvt and the Linux console).
+struct NumberedKey {
+  int number;
+  Key key;
+};
+constexpr NumberedKey kNumberedKeys[] = {
+    {1, kHome}, {2, kIns}, {3, kDel}, {4, kEnd},  {5, kPgUp}, {6, kPgDn}, {7, kHome},
+    {8, kEnd},  {11, kF1}, {12, kF2}, {13, kF3},  {14, kF4},  {15, kF5},  {17, kF6},
+    {18, kF7},  {19, kF8}, {20, kF9}, {21, kF10}, {23, kF11}, {24, kF12},
+};
+
+Key KeyOfNumber(int number) {
+  for (const NumberedKey& entry : kNumberedKeys) {
+    if (entry.number == number) return entry.key;
+  }
+  return kNoKey;
+}
+
+// The numeric keypad in application mode (SS3 and a letter) as the keys
+// it is labelled with.
+struct KeypadKey {
+  uint8_t final;
+  uint8_t code;
+};
+constexpr KeypadKey kKeypad[] = {
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'M', 13},  {'j', '*'},
+    {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'X', '='},
+};
+
+// Alt with a letter, a digit, '-' or '='.
+uint8_t AltScanCode(uint8_t ch) {
+  constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (ch >= 'a' && ch <= 'z') return kLetters[ch - 'a'];
+  if (ch >= 'A' && ch <= 'Z') return kLetters[ch - 'A'];
+  if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(120 + (ch - '1'));
+  if (ch == '0') return 129;
+  if (ch == '-') return 130;
+  if (ch == '=') return 131;
+  return 0;
+}
+
+// Splits "1;5" into numbers; a missing number is 1 (the default).
+struct Parameters {
+  int first = 1;
+  int second = 1;
+  int count = 0;
+  bool plain = true;   // digits and ';' only
+};
+
+Parameters ParametersOf(std::string_view text) {
+  Parameters p;
+  int values[2] = {1, 1};
+  int index = 0;
+  int value = -1;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value) * 10 + (c - '0');
+      if (value > 9999) value = 9999;
+    } else if (c == ';') {
+      if (index < 2) values[index] = value < 0 ? 1 : value;
+      ++index;
+      value = -1;
+    } else {
+      p.plain = false;
+    }
+  }
+  if (index < 2) values[index] = value < 0 ? 1 : value;
+  p.count = text.empty() ? 0 : index + 1;
+  p.first = values[0];
+  p.second = values[1];
+  return p;
+}
+
+int ModifiersOf(const Parameters& p) {
+  return p.count >= 2 ? p.second - 1 : 0;
+}
+
+}   // namespace
+
+KeyDecoder::KeyDecoder(KeySequences terminal_keys, bool utf8)
+    : terminal_keys_(std::move(terminal_keys)), utf8_(utf8) {}
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  for (char c : bytes) FeedByte(static_cast<uint8_t>(c));
+}
+
+uint8_t KeyDecoder::TakeKey() {
+  const uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::EmitExtended(uint8_t scan_code) {
+  Emit(0);
+  Emit(scan_code);
+}
+
+void KeyDecoder::Timeout() {
+  if (state_ == State::kEscape) {
+    Emit(kEsc);
+  } else if (state_ == State::kSs3 && sequence_.size() == 2) {
+    EmitExtended(AltScanCode('O'));   // Alt+O: no SS3 key followed
+  }
+  // Anything else unfinished is dropped whole.
+  state_ = State::kGround;
+  sequence_.clear();
+}
+
+void KeyDecoder::FeedByte(uint8_t byte) {
+  switch (state_) {
+    case State::kGround:
+      Ground(byte);
+      break;
+    case State::kEscape:
+      Escape(byte);
+      break;
+    case State::kCsi:
+      Csi(byte);
+      break;
+    case State::kLinuxFunction:
+      sequence_.push_back(static_cast<char>(byte));
+      FinishSequence();
+      break;
+    case State::kSs3:
+      Ss3(byte);
+      break;
+    case State::kMouse:
+      if (--mouse_bytes_left_ == 0) state_ = State::kGround;
+      break;
+    case State::kUtf8:
+      Utf8(byte);
+      break;
+  }
+}
+
+void KeyDecoder::Ground(uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+    sequence_.assign(1, static_cast<char>(kEsc));
+  } else if (byte == 0) {
+    // Ctrl+Space: a bare 0 would pass for the start of an extended key.
+  } else if (byte == 127) {
+    Emit(8);
+  } else if (byte < 128) {
+    Emit(byte);
+  } else if (!utf8_) {
+    if (const uint8_t code = PcOfUnicode(byte)) Emit(code);
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    utf8_length_ = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    utf8_left_ = utf8_length_ - 1;
+    utf8_value_ = byte & (byte < 0xE0 ? 0x1F : byte < 0xF0 ? 0x0F : 0x07);
+    state_ = State::kUtf8;
+  }
+  // Other bytes of 128 and above cannot start a character: dropped.
+}
+
+void KeyDecoder::Utf8(uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    state_ = State::kGround;   // broken character: dropped, the byte starts afresh
+    Ground(byte);
+    return;
+  }
+  utf8_value_ = (utf8_value_ << 6) | (byte & 0x3F);
+  if (--utf8_left_ > 0) return;
+  state_ = State::kGround;
+  constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};   // shortest form check
+  if (utf8_value_ < kLeast[utf8_length_]) return;
+  if (const uint8_t code = PcOfUnicode(utf8_value_)) Emit(code);
+}
+
+void KeyDecoder::Escape(uint8_t byte) {
+  sequence_.push_back(static_cast<char>(byte));
+  if (byte == '[') {
+    state_ = State::kCsi;
+    overlong_ = false;
+    return;
+  }
+  if (byte == 'O') {
+    state_ = State::kSs3;
+    return;
+  }
+  state_ = State::kGround;
+  if (byte == 127 || byte == 8) {
+    EmitExtended(14);   // Alt+Backspace
+  } else if (byte == 13) {
+    EmitExtended(28);   // Alt+Enter
+  } else if (byte < 0x20 || byte >= 0x7F) {
+    // Esc followed by a control or a non-ASCII byte: the Esc stood alone.
+    Emit(kEsc);
+    Ground(byte);
+  } else if (const uint8_t scan = AltScanCode(byte)) {
+    EmitExtended(scan);
+  }
+  // Alt with other printable characters has no PC code: dropped.
+}
+
+void KeyDecoder::Csi(uint8_t byte) {
+  if (byte < 0x20 || byte > 0x7E) {
+    // Not part of any sequence: what came so far is dropped, the byte is
+    // read on its own.
+    state_ = State::kGround;
+    sequence_.clear();
+    Ground(byte);
+    return;
+  }
+  if (sequence_.size() < kMaxSequence) {
+    sequence_.push_back(static_cast<char>(byte));
+  } else {
+    overlong_ = true;
+  }
+  if (byte < 0x40) return;   // parameters and intermediates
+  if (sequence_.size() == 3 && byte == '[') {
+    state_ = State::kLinuxFunction;   // ESC [ [ A .. E
+    return;
+  }
+  if (sequence_.size() == 3 && byte == 'M') {
+    state_ = State::kMouse;   // old mouse report: three raw bytes follow
+    mouse_bytes_left_ = 3;
+    sequence_.clear();
+    return;
+  }
+  FinishSequence();
+}
+
+void KeyDecoder::Ss3(uint8_t byte) {
+  if (byte < 0x20 || byte > 0x7E) {
+    state_ = State::kGround;
+    sequence_.clear();
+    Ground(byte);
+    return;
+  }
+  sequence_.push_back(static_cast<char>(byte));
+  if (byte >= 0x40 || sequence_.size() >= kMaxSequence) FinishSequence();
+}
+
+void KeyDecoder::FinishSequence() {
+  state_ = State::kGround;
+  const std::string sequence = std::move(sequence_);
+  sequence_.clear();
+  if (overlong_) {
+    overlong_ = false;
+    return;
+  }
+  if (auto known = terminal_keys_.find(sequence); known != terminal_keys_.end()) {
+    EmitExtended(known->second);
+    return;
+  }
+  const uint8_t introducer = static_cast<uint8_t>(sequence[1]);
+  const uint8_t final = static_cast<uint8_t>(sequence.back());
+  const std::string_view middle = std::string_view(sequence).substr(2, sequence.size() - 3);
+
+  if (introducer == '[' && sequence.size() == 4 && sequence[2] == '[') {
+    if (final >= 'A' && final <= 'E') EmitExtended(kScanCodes[kF1 + (final - 'A')].plain);
+    return;
+  }
+  const Parameters p = ParametersOf(middle);
+  if (!p.plain) return;   // private forms (mouse, replies): nothing a key sends
+
+  if (introducer == 'O') {
+    for (const KeypadKey& pad : kKeypad) {
+      if (pad.final == final && middle.empty()) {
+        Emit(pad.code);
+        return;
+      }
+    }
+    if (final >= 'a' && final <= 'd') {   // rxvt: Ctrl with an arrow
+      EmitExtended(ScanCodeOf(KeyOfLetter(static_cast<uint8_t>(final - 'a' + 'A')), kCtrl));
+      return;
+    }
+    const Key key = KeyOfLetter(final);
+    if (key != kNoKey) EmitExtended(ScanCodeOf(key, p.count == 1 ? p.first - 1 : ModifiersOf(p)));
+    return;
+  }
+
+  // CSI
+  if (final == 'Z' && middle.empty()) {
+    EmitExtended(15);   // Shift+Tab
+    return;
+  }
+  if (final >= 'a' && final <= 'd' && middle.empty()) {   // rxvt: Shift with an arrow
+    EmitExtended(ScanCodeOf(KeyOfLetter(static_cast<uint8_t>(final - 'a' + 'A')), kShift));
+    return;
+  }
+  if (const Key key = KeyOfLetter(final); key != kNoKey) {
+    if (p.first != 1 || p.count > 2) return;   // e.g. a cursor report: not a key
+    EmitExtended(ScanCodeOf(key, ModifiersOf(p)));
+    return;
+  }
+  int modifiers = 0;
+  switch (final) {
+    case '~':
+      modifiers = ModifiersOf(p);
+      break;
+    case '^':
+      modifiers = kCtrl;
+      break;
+    case '$':
+      modifiers = kShift;
+      break;
+    case '@':
+      modifiers = kCtrl | kShift;
+      break;
+    default:
+      return;
+  }
+  if (p.count == 0) return;
+  if (const Key key = KeyOfNumber(p.first); key != kNoKey) {
+    EmitExtended(ScanCodeOf(key, modifiers));
+  }
+}

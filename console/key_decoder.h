@@ -1,0 +1,61 @@
+// Turns the bytes a terminal sends for keys into PC key codes: a plain key
+// as its character code, an extended key as 0 followed by its scan code.
+// Pure: no I/O and no clock. The caller reads bytes, feeds them in, and
+// calls Timeout once no byte has come for kEscapeWaitMs while Waiting().
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+// How long a lone Esc is held back to tell it from the start of a sequence.
+inline constexpr int kEscapeWaitMs = 25;
+
+// Exact key sequences the terminal's description gives, to their scan codes.
+// They take precedence over the built-in reading of the same bytes.
+using KeySequences = std::map<std::string, uint8_t, std::less<>>;
+
+class KeyDecoder {
+ public:
+  // `utf8` false reads bytes of 128 and above as Latin-1 characters.
+  explicit KeyDecoder(KeySequences terminal_keys = {}, bool utf8 = true);
+
+  void Feed(std::string_view bytes);
+
+  // The wait is over: a pending Esc becomes the Esc key, an unfinished
+  // sequence is dropped.
+  void Timeout();
+
+  // True while the bytes so far are the start of something longer.
+  bool Waiting() const { return state_ != State::kGround; }
+
+  bool HasKey() const { return !keys_.empty(); }
+  uint8_t TakeKey();
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kMouse, kUtf8 };
+
+  void FeedByte(uint8_t byte);
+  void Ground(uint8_t byte);
+  void Escape(uint8_t byte);
+  void Csi(uint8_t byte);
+  void Ss3(uint8_t byte);
+  void Utf8(uint8_t byte);
+  void FinishSequence();
+  void Emit(uint8_t code) { keys_.push_back(code); }
+  void EmitExtended(uint8_t scan_code);
+
+  KeySequences terminal_keys_;
+  bool utf8_;
+  State state_ = State::kGround;
+  std::string sequence_;    // the escape sequence so far, Esc included
+  bool overlong_ = false;   // the sequence passed kMaxSequence and is being skipped
+  int mouse_bytes_left_ = 0;
+  char32_t utf8_value_ = 0;
+  int utf8_left_ = 0;
+  int utf8_length_ = 0;
+  std::deque<uint8_t> keys_;
+};

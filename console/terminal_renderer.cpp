@@ -1,0 +1,335 @@
+#include "console/terminal_renderer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace {
+
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};   // PC colour 1 blue is ANSI 4, ...
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kPcPalette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// A cell the terminal can show by erasing.
+bool IsBlank(const Cell& cell) {
+  return cell.ch == ' ' || cell.ch == 0;
+}
+
+size_t Index(int column, int row) {
+  return static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
+}
+
+void AppendNumber(int n, std::string& out) {
+  out += std::to_string(n);
+}
+
+// "ESC [ n X" with n left out where 1 is meant.
+void AppendControl(int n, char final, std::string& out) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(n, out);
+  out.push_back(final);
+}
+
+// The renditions a pen needs, as SGR parameters, one string per aspect.
+struct Rendition {
+  std::string text, background;
+  bool bold = false, blink = false, underline = false, reverse = false;
+};
+
+std::string ColorParameter(uint8_t color, bool background, const TerminalTraits& traits) {
+  if (traits.direct_color) {
+    const Rgb& c = kPcPalette[color & 15];
+    return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.r) + ";" +
+           std::to_string(c.g) + ";" + std::to_string(c.b);
+  }
+  const bool bright = color > 7 && traits.colors >= 16;
+  const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
+  return std::to_string(base + kAnsiOfPc[color & 7]);
+}
+
+void AddParameter(std::string_view p, std::string& params) {
+  if (!params.empty()) params.push_back(';');
+  params += p;
+}
+
+}   // namespace
+
+TerminalRenderer::Pen TerminalRenderer::PenOf(uint8_t attribute) {
+  return Pen{TextColorOf(attribute), BackgroundOf(attribute), BlinkOf(attribute)};
+}
+
+void TerminalRenderer::Invalidate() {
+  known_.fill(false);
+  border_ = -1;
+  cursor_column_ = 0;
+  cursor_row_ = 0;
+  pen_known_ = false;
+}
+
+std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int rows) {
+  std::string out;
+  const bool resized = columns != columns_ || rows != rows_;
+  columns_ = columns;
+  rows_ = rows;
+  if (columns < kMinTerminalColumns || rows < kMinTerminalRows) {
+    if (!notice_ || resized) {
+      notice_ = true;
+      Invalidate();
+      out = Notice(columns, rows);
+      cursor_hidden_ = false;
+    }
+    return out;
+  }
+  if (notice_ || resized) {
+    notice_ = false;
+    Invalidate();
+  }
+  const int shown_rows = std::min(rows, kScreenRows);
+  EraseScreenIfBlank(screen, shown_rows, out);
+  for (int row = 1; row <= shown_rows; ++row) RenderRow(screen, row, out);
+  if ((columns > kScreenColumns || rows > kScreenRows) && border_ != screen.border_color) {
+    PaintBorder(screen.border_color, shown_rows, out);
+  }
+  PlaceCursor(screen, shown_rows, out);
+  return out;
+}
+
+// One erase of the whole terminal beats thousands of blanks when the model
+// is a cleared screen.
+void TerminalRenderer::EraseScreenIfBlank(const ScreenModel& screen, int rows, std::string& out) {
+  if (!traits_.erase_in_color) return;
+  const Cell first = screen.At(1, 1);
+  if (!IsBlank(first)) return;
+  int changed = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.At(column, row);
+      if (!IsBlank(cell) || cell.attribute != first.attribute) return;
+      const size_t i = Index(column, row);
+      if (!known_[i] || !(shown_[i] == cell)) ++changed;
+    }
+  }
+  if (changed < 2 * kScreenColumns) return;
+  SetPen(PenOf(first.attribute), out);
+  out += "\x1b[2J";
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      shown_[Index(column, row)] = Cell{' ', first.attribute};
+      known_[Index(column, row)] = true;
+    }
+  }
+  border_ = -1;   // the border area went with it
+}
+
+void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string& out) {
+  const bool erase = traits_.erase_runs && traits_.erase_in_color;
+  int column = 1;
+  while (column <= kScreenColumns) {
+    const Cell& cell = screen.At(column, row);
+    const size_t i = Index(column, row);
+    if (known_[i] && shown_[i] == cell) {
+      ++column;
+      continue;
+    }
+    if (erase && IsBlank(cell)) {
+      // A run of blanks in one colour, ending at its last cell that changed.
+      int end = column;
+      int last_changed = column;
+      while (end + 1 <= kScreenColumns) {
+        const Cell& next = screen.At(end + 1, row);
+        if (!IsBlank(next) || next.attribute != cell.attribute) break;
+        ++end;
+        const size_t j = Index(end, row);
+        if (!known_[j] || !(shown_[j] == next)) last_changed = end;
+      }
+      const int count = last_changed - column + 1;
+      if (count > 5) {
+        MoveTo(column, row, out);
+        SetPen(PenOf(cell.attribute), out);
+        AppendControl(count, 'X', out);
+        for (int c = column; c <= last_changed; ++c) {
+          shown_[Index(c, row)] = Cell{' ', cell.attribute};
+          known_[Index(c, row)] = true;
+        }
+        column = last_changed + 1;
+        continue;
+      }
+    }
+    MoveTo(column, row, out);
+    SetPen(PenOf(cell.attribute), out);
+    AppendGlyph(cell.ch, out);
+    shown_[i] = cell;
+    known_[i] = true;
+    // With auto-wrap off the cursor stays put in the last column.
+    cursor_column_ = column < columns_ ? column + 1 : 0;
+    ++column;
+  }
+}
+
+void TerminalRenderer::PaintBorder(uint8_t color, int rows, std::string& out) {
+  const Pen pen{7, static_cast<uint8_t>(traits_.colors < 8 ? 0 : color), false};
+  auto fill = [&](int width) {
+    SetPen(pen, out);
+    if (traits_.erase_in_color) {
+      out += "\x1b[K";
+    } else {
+      out.append(static_cast<size_t>(width), ' ');
+      cursor_column_ = 0;
+    }
+  };
+  if (columns_ > kScreenColumns) {
+    for (int row = 1; row <= rows; ++row) {
+      MoveTo(kScreenColumns + 1, row, out);
+      fill(columns_ - kScreenColumns);
+    }
+  }
+  for (int row = kScreenRows + 1; row <= rows_; ++row) {
+    MoveTo(1, row, out);
+    fill(columns_);
+  }
+  border_ = color;
+}
+
+void TerminalRenderer::PlaceCursor(const ScreenModel& screen, int rows, std::string& out) {
+  if (screen.cursor_y > rows) {   // on row 25 of a 24-row terminal
+    if (!cursor_hidden_) out += "\x1b[?25l";
+    cursor_hidden_ = true;
+    return;
+  }
+  MoveTo(screen.cursor_x, screen.cursor_y, out);
+  if (cursor_hidden_) out += "\x1b[?25h";
+  cursor_hidden_ = false;
+}
+
+void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
+  if (column == cursor_column_ && row == cursor_row_) return;
+  const bool known = cursor_column_ != 0 && cursor_row_ != 0;
+  std::string best = "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(row, best);
+  if (column != 1) {
+    best.push_back(';');
+    AppendNumber(column, best);
+  }
+  best.push_back('H');
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (known && row == cursor_row_) {
+    if (column == 1) consider("\r");
+    if (column > cursor_column_) {
+      std::string forward;
+      AppendControl(column - cursor_column_, 'C', forward);
+      consider(forward);
+      // Writing the cells in between again, when they are shown in the
+      // current colours, is often shorter still.
+      std::string rewrite;
+      bool possible = pen_known_ && column <= kScreenColumns + 1;
+      for (int c = cursor_column_; possible && c < column; ++c) {
+        const size_t i = Index(c, row);
+        possible = c <= kScreenColumns && known_[i] && PenOf(shown_[i].attribute) == pen_;
+        if (possible) AppendGlyph(shown_[i].ch, rewrite);
+        if (rewrite.size() >= best.size()) possible = false;
+      }
+      if (possible) consider(rewrite);
+    } else {
+      std::string back;
+      AppendControl(cursor_column_ - column, 'D', back);
+      consider(back);
+      if (cursor_column_ - column == 1) consider("\b");
+    }
+  } else if (known && column == cursor_column_) {
+    std::string vertical;
+    if (row > cursor_row_) {
+      AppendControl(row - cursor_row_, 'B', vertical);
+    } else {
+      AppendControl(cursor_row_ - row, 'A', vertical);
+    }
+    consider(vertical);
+    // Output processing is off, so a line feed only moves down; the row
+    // below exists, so it never scrolls.
+    if (row == cursor_row_ + 1) consider("\n");
+  } else if (known && column == 1 && row == cursor_row_ + 1) {
+    consider("\r\n");
+  }
+  out += best;
+  cursor_column_ = column;
+  cursor_row_ = row;
+}
+
+void TerminalRenderer::SetPen(const Pen& pen, std::string& out) {
+  if (pen_known_ && pen == pen_) return;
+  auto rendition_of = [this](const Pen& p) {
+    Rendition r;
+    if (traits_.colors < 8) {
+      r.reverse = (p.background & 7) != 0;
+      r.bold = p.text > 7;
+      r.underline = !r.reverse && (p.text & 7) == 1;
+    } else {
+      r.text = ColorParameter(p.text, false, traits_);
+      r.background = ColorParameter(p.background, true, traits_);
+      r.bold = traits_.colors < 16 && !traits_.direct_color && p.text > 7;
+    }
+    r.blink = p.blink;
+    return r;
+  };
+  const Rendition to = rendition_of(pen);
+  std::string full = "0";
+  if (to.bold) AddParameter("1", full);
+  if (to.underline) AddParameter("4", full);
+  if (to.blink) AddParameter("5", full);
+  if (to.reverse) AddParameter("7", full);
+  if (!to.text.empty()) AddParameter(to.text, full);
+  if (!to.background.empty()) AddParameter(to.background, full);
+  std::string params = full;
+  if (pen_known_) {
+    const Rendition from = rendition_of(pen_);
+    std::string change;
+    if (from.bold != to.bold) AddParameter(to.bold ? "1" : "22", change);
+    if (from.underline != to.underline) AddParameter(to.underline ? "4" : "24", change);
+    if (from.blink != to.blink) AddParameter(to.blink ? "5" : "25", change);
+    if (from.reverse != to.reverse) AddParameter(to.reverse ? "7" : "27", change);
+    if (from.text != to.text) AddParameter(to.text, change);
+    if (from.background != to.background) AddParameter(to.background, change);
+    if (change.size() < params.size()) params = change;
+  }
+  pen_ = pen;
+  pen_known_ = true;
+  if (params.empty()) return;   // two pens that look alike on this terminal
+  out += "\x1b[";
+  out += params;
+  out.push_back('m');
+}
+
+void TerminalRenderer::AppendGlyph(uint8_t ch, std::string& out) const {
+  if (traits_.utf8) {
+    AppendUtf8(UnicodeOfPc(ch), out);
+  } else {
+    out.push_back(AsciiOfPc(ch));
+  }
+}
+
+std::string TerminalRenderer::Notice(int columns, int rows) const {
+  static constexpr std::string_view kWide[] = {"Please enlarge the window to 80x24."};
+  static constexpr std::string_view kNarrow[] = {"Please", "enlarge", "the",
+                                                 "window", "to",      "80x24."};
+  std::string out = "\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
+  const bool wide = columns >= static_cast<int>(kWide[0].size());
+  const std::string_view* lines = wide ? kWide : kNarrow;
+  const int count = wide ? 1 : static_cast<int>(std::size(kNarrow));
+  for (int i = 0; i < count && i < rows; ++i) {
+    out += "\x1b[";
+    AppendNumber(i + 1, out);
+    out += "H";
+    out += lines[i].substr(0, static_cast<size_t>(std::max(columns, 0)));
+  }
+  return out;
+}

@@ -1,0 +1,72 @@
+// Brings a terminal from what it shows to what the screen model holds, in
+// as few bytes as it can: only changed cells, the shortest cursor moves and
+// colour changes, and erase requests for runs of blanks where the terminal
+// erases in the current colour. Pure: it returns the bytes to write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/screen_model.h"
+
+// What the terminal can do, as its description and the environment say.
+struct TerminalTraits {
+  int colors = 16;              // below 8 monochrome; 8: bold stands in for bright text
+  bool direct_color = false;    // 24-bit colour: the PC's own palette
+  bool utf8 = true;             // glyphs as UTF-8, else ASCII stand-ins
+  bool erase_in_color = true;   // erasing fills with the current background
+  bool erase_runs = true;       // has "erase n characters"
+};
+
+// The smallest terminal the screen is shown on; rows 1-24 show on 24 rows.
+inline constexpr int kMinTerminalColumns = 80;
+inline constexpr int kMinTerminalRows = 24;
+
+class TerminalRenderer {
+ public:
+  explicit TerminalRenderer(TerminalTraits traits) : traits_(traits) {}
+
+  // The bytes that make a terminal of `columns` x `rows` show `screen`:
+  // the 80x25 screen at the top left, the area beyond it in the border
+  // colour, the cursor where the model has it. A terminal below 80x24 gets
+  // a notice asking for a larger window instead. Nothing changed: "".
+  std::string Render(const ScreenModel& screen, int columns, int rows);
+
+  // The terminal's contents are unknown (a resize, a return from a stop):
+  // the next Render draws everything.
+  void Invalidate();
+
+  const TerminalTraits& Traits() const { return traits_; }
+
+ private:
+  struct Pen {
+    uint8_t text = 7;
+    uint8_t background = 0;   // 0-15: the border may be bright
+    bool blink = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+
+  void RenderRow(const ScreenModel& screen, int row, std::string& out);
+  void EraseScreenIfBlank(const ScreenModel& screen, int rows, std::string& out);
+  void PaintBorder(uint8_t color, int rows, std::string& out);
+  void PlaceCursor(const ScreenModel& screen, int rows, std::string& out);
+  void MoveTo(int column, int row, std::string& out);
+  void SetPen(const Pen& pen, std::string& out);
+  void AppendGlyph(uint8_t ch, std::string& out) const;
+  std::string Notice(int columns, int rows) const;
+  static Pen PenOf(uint8_t attribute);
+
+  TerminalTraits traits_;
+  std::array<Cell, kScreenColumns * kScreenRows> shown_{};
+  std::array<bool, kScreenColumns * kScreenRows> known_{};
+  int columns_ = 0;
+  int rows_ = 0;
+  bool notice_ = false;
+  int border_ = -1;         // border colour shown, -1 unknown
+  int cursor_column_ = 0;   // terminal cursor, 0 unknown
+  int cursor_row_ = 0;
+  bool cursor_hidden_ = false;
+  bool pen_known_ = false;
+  Pen pen_;
+};

@@ -1,0 +1,126 @@
+// The calendar arithmetic against <chrono>, an independent calendar: every
+// day of the years 1..9999, and a large seeded sample of pairs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+#include "datelib/calendar.h"
+#include "datelib/internal/calendar_internal.h"
+#include "tests/datelib/date_matchers.h"
+#include "tests/datelib/oracle.h"
+
+namespace {
+
+using namespace std::chrono;
+using oracle::ToDateRec;
+using oracle::ToSysDays;
+
+constexpr sys_days kFirstDay{year{1} / January / 1};
+constexpr sys_days kLastDay{year{9999} / December / 31};
+
+// Every day from 1 January of the year 1 (the weekday rule is claimed from
+// there, which covers the 1563 on that the program uses) to 31 December 9999.
+TEST(CalendarPropertyTest, EveryDayAgreesWithChrono) {
+  const sys_days anchor{year{1563} / January / 1};
+  const DateRec anchor_date{1563, 1, 1};
+  int failures = 0;
+  for (sys_days day = kFirstDay; day <= kLastDay && failures < 10; day += days{1}) {
+    const DateRec d = ToDateRec(day);
+    const year_month_day ymd{day};
+    const int16_t day_of_year =
+        static_cast<int16_t>((day - sys_days{ymd.year() / January / 1}).count() + 1);
+
+    JulianDate j{};
+    DateToJulian(d, j);
+    DateRec back{};
+    JulianToDate(j, back);
+    DateRec next = d;
+    NextDay(next);
+    DateRec previous = d;
+    PreviousDay(previous);
+    DateRec there_and_back = next;
+    PreviousDay(there_and_back);
+
+    const bool ok = DayOfWeek(d) == static_cast<int16_t>(weekday{day}.c_encoding()) &&
+                    j == JulianDate{d.Year, day_of_year} && back == d &&
+                    next == ToDateRec(day + days{1}) && previous == ToDateRec(day - days{1}) &&
+                    there_and_back == d &&
+                    DaysBetween(anchor_date, d) == static_cast<double>((day - anchor).count());
+    if (!ok) {
+      ++failures;
+      ADD_FAILURE() << "disagrees with chrono on " << testing::PrintToString(d) << ": weekday "
+                    << DayOfWeek(d) << ", julian " << testing::PrintToString(j) << ", back "
+                    << testing::PrintToString(back) << ", next " << testing::PrintToString(next)
+                    << ", previous " << testing::PrintToString(previous) << ", days from 1563 "
+                    << DaysBetween(anchor_date, d);
+    }
+  }
+}
+
+TEST(CalendarPropertyTest, RandomPairsGiveTheDayDifferenceAndTheOrder) {
+  std::mt19937_64 random(20240507);
+  std::uniform_int_distribution<int> pick(0, (kLastDay - kFirstDay).count());
+  int failures = 0;
+  for (int i = 0; i < 1'000'000 && failures < 10; ++i) {
+    const sys_days day_a = kFirstDay + days{pick(random)};
+    // Every fourth pair lies within a few weeks, where the order turns on
+    // the month and the day.
+    const sys_days day_b =
+        i % 4 == 0 ? day_a + days{pick(random) % 61 - 30} : kFirstDay + days{pick(random)};
+    if (day_b < kFirstDay || day_b > kLastDay) continue;
+    const DateRec a = ToDateRec(day_a);
+    const DateRec b = ToDateRec(day_b);
+    const int16_t order = day_a == day_b ? 0 : day_a > day_b ? 1 : 2;
+    const double between = DaysBetween(a, b);
+    const int16_t compared = CompareDates(a, b);
+    if (between != static_cast<double>((day_b - day_a).count()) || compared != order) {
+      ++failures;
+      ADD_FAILURE() << testing::PrintToString(a) << " to " << testing::PrintToString(b) << ": days "
+                    << between << ", compared " << compared;
+    }
+  }
+}
+
+// The day count visiting the years one by one with 16-bit differences, the
+// long way round; DaysBetween counts the leap years in closed form.
+double DaysBetweenYearByYear(DateRec a, DateRec b) {
+  JulianDate ja{}, jb{};
+  DateToJulian(a, ja);
+  DateToJulian(b, jb);
+  int leap_days = 0;
+  for (int16_t y = a.Year; y < b.Year; ++y) leap_days += IsLeapYear(y);
+  for (int16_t y = b.Year; y < a.Year; ++y) leap_days -= IsLeapYear(y);
+  const int16_t years = static_cast<int16_t>(jb.Year - ja.Year);
+  const int16_t days = static_cast<int16_t>(jb.DayOfYear - ja.DayOfYear);
+  return years * 365.0 + days + leap_days;
+}
+
+TEST(CalendarPropertyTest, ClosedFormLeapCountMatchesVisitingEveryYear) {
+  std::mt19937_64 random(1563);
+  std::uniform_int_distribution<int> pick(0, (kLastDay - kFirstDay).count());
+  auto date_or_none = [&](int i) {   // no date now and then: it counts as day 0 of year 0
+    return i % 97 == 0 ? NullDate : ToDateRec(kFirstDay + days{pick(random)});
+  };
+  int failures = 0;
+  for (int i = 0; i < 20'000 && failures < 10; ++i) {
+    const DateRec a = date_or_none(i);
+    const DateRec b = date_or_none(i / 3);
+    if (DaysBetween(a, b) != DaysBetweenYearByYear(a, b)) {
+      ++failures;
+      ADD_FAILURE() << testing::PrintToString(a) << " to " << testing::PrintToString(b) << ": "
+                    << DaysBetween(a, b) << " against " << DaysBetweenYearByYear(a, b);
+    }
+  }
+  // Each year against the next, and the whole range at once.
+  for (int16_t y = 1; y <= 9999; ++y) {
+    const DateRec start{y, 1, 1}, end{static_cast<int16_t>(y + 1), 1, 1};
+    ASSERT_EQ(DaysBetween(start, end), DaysBetweenYearByYear(start, end)) << y;
+  }
+  const DateRec first{1, 1, 1}, last{9999, 12, 31};
+  EXPECT_EQ(DaysBetween(first, last), DaysBetweenYearByYear(first, last));
+  EXPECT_EQ(DaysBetween(last, first), DaysBetweenYearByYear(last, first));
+}
+
+}   // namespace

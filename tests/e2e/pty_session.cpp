@@ -1,0 +1,328 @@
+#include "e2e/pty_session.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "console/cp437.h"
+
+namespace {
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};   // ANSI 1 red is PC 4, ...
+
+constexpr uint8_t kPcPalette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+int PcColorOf(const VTermColor& color, bool is_text) {
+  if (is_text ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&color)) {
+    const int index = color.indexed.idx;
+    if (index > 15) return -2;
+    return kPcOfAnsi[index & 7] + (index & 8);
+  }
+  for (int pc = 0; pc < 16; ++pc) {
+    if (color.rgb.red == kPcPalette[pc][0] && color.rgb.green == kPcPalette[pc][1] &&
+        color.rgb.blue == kPcPalette[pc][2]) {
+      return pc;
+    }
+  }
+  return -2;
+}
+
+}   // namespace
+
+struct PtySessionCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* session = static_cast<PtySession*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) session->alternate_screen_ = value->boolean;
+    return 1;
+  }
+  static int Bell(void* user) {
+    ++static_cast<PtySession*>(user)->bells_;
+    return 1;
+  }
+  static int PushLine(int, const VTermScreenCell*, void* user) {
+    ++static_cast<PtySession*>(user)->scrolled_lines_;
+    return 1;
+  }
+  // The emulator's answers (to queries a program sends) go back as input,
+  // as a real terminal's would.
+  static void Reply(const char* bytes, size_t length, void* user) {
+    auto* session = static_cast<PtySession*>(user);
+    (void)!write(session->master_, bytes, length);
+  }
+};
+
+namespace {
+const VTermScreenCallbacks kCallbacks = {
+    nullptr,                            // damage
+    nullptr,                            // moverect
+    nullptr,                            // movecursor
+    PtySessionCallbacks::SetTermProp,   // settermprop
+    PtySessionCallbacks::Bell,          // bell
+    nullptr,                            // resize
+    PtySessionCallbacks::PushLine,      // sb_pushline
+    nullptr,                            // sb_popline
+};
+}   // namespace
+
+PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
+    : columns_(options.columns), rows_(options.rows) {
+  if (argv.empty()) throw std::invalid_argument("PtySession: no program");
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns_);
+  size.ws_row = static_cast<unsigned short>(rows_);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("PtySession: openpty failed");
+  }
+  tcgetattr(slave_, &modes_before_);
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, O_NONBLOCK);
+
+  // The caller's entries first: a name given there replaces the default.
+  std::vector<std::string> environment = options.environment;
+  for (const char* fixed :
+       {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=/tmp"}) {
+    const std::string_view name =
+        std::string_view(fixed).substr(0, std::string_view(fixed).find('='));
+    bool given = false;
+    for (const std::string& e : options.environment)
+      given |= e.rfind(std::string(name) + "=", 0) == 0;
+    if (!given) environment.emplace_back(fixed);
+  }
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("PtySession: fork failed");
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, STDIN_FILENO);
+    dup2(slave_, STDOUT_FILENO);
+    dup2(slave_, STDERR_FILENO);
+    if (slave_ > STDERR_FILENO) close(slave_);
+    const rlimit no_core{0, 0};   // the fatal-signal tests must not leave core files
+    setrlimit(RLIMIT_CORE, &no_core);
+    std::vector<char*> args, env;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    execve(args[0], args.data(), env.data());
+    _exit(127);
+  }
+
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, PtySessionCallbacks::Reply, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (vterm_ != nullptr) vterm_free(vterm_);
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+void PtySession::Type(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      Pump(10);   // the program may be waiting for us to read first
+      continue;
+    }
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool PtySession::Pump(int timeout_ms) {
+  pollfd fd{master_, POLLIN, 0};
+  if (poll(&fd, 1, timeout_ms) <= 0 || !(fd.revents & POLLIN)) return false;
+  char bytes[4096];
+  bool got = false;
+  for (;;) {
+    const ssize_t n = read(master_, bytes, sizeof bytes);
+    if (n <= 0) break;
+    output_.append(bytes, static_cast<size_t>(n));
+    vterm_input_write(vterm_, bytes, static_cast<size_t>(n));
+    got = true;
+  }
+  vterm_screen_flush_damage(screen_);
+  return got;
+}
+
+bool PtySession::Settle(int quiet_ms, int max_ms) {
+  const int64_t end = NowMs() + max_ms;
+  int64_t last = NowMs();
+  for (;;) {
+    const int64_t now = NowMs();
+    if (now - last >= quiet_ms) return true;
+    if (now >= end) return false;
+    if (Pump(static_cast<int>(std::min(last + quiet_ms, end) - now))) last = NowMs();
+  }
+}
+
+bool PtySession::WaitForText(std::string_view text, int max_ms) {
+  const int64_t end = NowMs() + max_ms;
+  for (;;) {
+    if (ScreenText().find(text) != std::string::npos) return true;
+    const int64_t left = end - NowMs();
+    if (left <= 0) return false;
+    Pump(static_cast<int>(std::min<int64_t>(left, 50)));
+  }
+}
+
+std::string PtySession::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    if (cell.chars[0] == 0) {
+      text.push_back(' ');
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      AppendUtf8(cell.chars[i], text);
+    }
+  }
+  return text;
+}
+
+std::string PtySession::RowPcText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    const char32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+    char code = '?';
+    if (ch >= 32 && ch < 127) {
+      code = static_cast<char>(ch);
+    } else {
+      for (int pc = 0; pc < 256; ++pc) {
+        if ((pc < 32 || pc >= 127) && UnicodeOfPc(static_cast<uint8_t>(pc)) == ch) {
+          code = static_cast<char>(pc);
+          break;
+        }
+      }
+    }
+    text.push_back(code);
+  }
+  return text;
+}
+
+std::string PtySession::ScreenText() const {
+  std::string text;
+  for (int row = 1; row <= rows_; ++row) text += RowText(row) + "\n";
+  return text;
+}
+
+CellColors PtySession::ColorsAt(int column, int row) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  CellColors colors{PcColorOf(cell.fg, true), PcColorOf(cell.bg, false), cell.attrs.blink != 0,
+                    cell.attrs.bold != 0, cell.attrs.reverse != 0};
+  if (colors.bold && colors.text >= 0 && colors.text < 8) colors.text += 8;   // bold as bright
+  return colors;
+}
+
+int PtySession::CursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+  return pos.col + 1;
+}
+
+int PtySession::CursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+  return pos.row + 1;
+}
+
+void PtySession::Resize(int columns, int rows) {
+  Settle(20, 1000);
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);   // the kernel sends SIGWINCH
+}
+
+void PtySession::PrintAfter(std::string_view bytes) {
+  (void)!write(slave_, bytes.data(), bytes.size());
+}
+
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+}
+
+void PtySession::Signal(int signal_number) {
+  if (pid_ > 0 && !status_) kill(pid_, signal_number);
+}
+
+std::optional<int> PtySession::WaitExit(int max_ms) {
+  const int64_t end = NowMs() + max_ms;
+  while (!status_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = status;
+      break;
+    }
+    if (NowMs() >= end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      status_ = status;
+      Settle(20, 500);
+      return std::nullopt;
+    }
+    Pump(10);
+  }
+  Settle(20, 1000);
+  return status_;
+}
+
+termios PtySession::Modes() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}

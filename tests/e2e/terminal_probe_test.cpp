@@ -1,0 +1,335 @@
+// The console on a real (pseudo-)terminal, driven through the probe program:
+// colours, glyphs, keys, sizes, and the terminal put back on every way out.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_session.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr int kCodesTop = 13;   // where the probe lists the codes it read
+constexpr int kCodesRows = 9;
+
+std::vector<std::string> Probe(const std::string& action = "exit") {
+  return {PROBE_PATH, action};
+}
+
+// The codes the probe lists.
+std::vector<int> Codes(const PtySession& session) {
+  std::string text;
+  for (int row = kCodesTop; row < kCodesTop + kCodesRows; ++row) {
+    text += session.RowText(row).substr(0, 79);
+  }
+  std::istringstream in(text);
+  std::vector<int> codes;
+  for (int code; in >> code;) codes.push_back(code);
+  return codes;
+}
+
+int KeyCount(const PtySession& session) {
+  const std::string row = session.RowText(12);
+  return row.rfind("Keys: ", 0) == 0 ? std::stoi(row.substr(6)) : -1;
+}
+
+// Types `bytes` and returns the codes the probe read for them.
+std::vector<int> Press(PtySession& session, std::string_view bytes) {
+  const int before = KeyCount(session);
+  session.Type(bytes);
+  session.Settle(100, 3000);
+  const int added = KeyCount(session) - before;
+  const std::vector<int> codes = Codes(session);
+  if (added <= 0) return {};
+  return std::vector<int>(codes.end() - std::min<int>(added, static_cast<int>(codes.size())),
+                          codes.end());
+}
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(TerminalProbeTest, ShowsEveryColourPairAndThePcGlyphs) {
+  for (const char* colorterm : {"COLORTERM=", "COLORTERM=truecolor"}) {
+    SCOPED_TRACE(colorterm);
+    PtySession session(Probe(), PtyOptions{80, 25, {colorterm}});
+    ASSERT_TRUE(session.WaitForText("Keys: 0"));
+    session.Settle();
+    for (int background = 0; background < 8; ++background) {
+      for (int color = 0; color < 16; ++color) {
+        const CellColors cell = session.ColorsAt(4 * color + 4, background + 1);
+        EXPECT_EQ(cell.text, color) << "colour " << color << " on " << background;
+        EXPECT_EQ(cell.background, background) << "colour " << color << " on " << background;
+        EXPECT_FALSE(cell.blink);
+      }
+    }
+    const CellColors blink = session.ColorsAt(70, 1);
+    EXPECT_TRUE(blink.blink);
+    EXPECT_EQ(blink.text, 14);
+    EXPECT_EQ(blink.background, 1);
+
+    std::string glyphs;
+    for (int code = 128; code < 208; ++code) glyphs.push_back(static_cast<char>(code));
+    EXPECT_EQ(session.RowPcText(10), glyphs);
+    glyphs.clear();
+    for (int code = 208; code < 256; ++code) glyphs.push_back(static_cast<char>(code));
+    for (int code = 1; code < 32; ++code) {
+      if (code != 7 && code != 8 && code != 10 && code != 13)
+        glyphs.push_back(static_cast<char>(code));
+    }
+    glyphs.push_back(127);
+    EXPECT_EQ(session.RowPcText(11).substr(0, glyphs.size()), glyphs);
+
+    // The whole screen stayed in place: the last cell drawn, nothing scrolled.
+    EXPECT_EQ(session.ColorsAt(80, 25).background, 1);
+    EXPECT_EQ(session.ScrolledLines(), 0);
+    EXPECT_EQ(Trimmed(session.RowText(25)), "row 25");
+    EXPECT_FALSE(session.AlternateScreen());
+    EXPECT_EQ(session.CursorColumn(), 10);
+    EXPECT_EQ(session.CursorRow(), 22);
+  }
+}
+
+TEST(TerminalProbeTest, ReportsColourModeAndTheLocalDate) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string date = std::to_string(local.tm_year + 1900) + "-" +
+                           std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday);
+  PtySession colour(Probe());
+  ASSERT_TRUE(colour.WaitForText("Keys: 0")) << colour.ScreenText();
+  EXPECT_EQ(Trimmed(colour.RowText(12)), "Keys: 0  Mode: 3  Date: " + date);
+
+  PtySession mono(Probe(), PtyOptions{80, 25, {"TERM=vt100"}});
+  ASSERT_TRUE(mono.WaitForText("Mode: 7")) << mono.ScreenText();
+  mono.Settle();
+  EXPECT_TRUE(mono.ColorsAt(4, 8).reverse);   // a light background shows reversed
+  EXPECT_EQ(mono.ColorsAt(4, 8).background, -1);
+}
+
+struct KeyCase {
+  const char* what;
+  std::string bytes;
+  std::vector<int> codes;
+};
+
+const KeyCase kKeys[] = {
+    {"F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
+    {"F5-F8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {0, 63, 0, 64, 0, 65, 0, 66}},
+    {"F9-F12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {0, 67, 0, 68, 0, 133, 0, 134}},
+    {"F1 rxvt, F2 Linux console", "\x1b[11~\x1b[[B", {0, 59, 0, 60}},
+    {"Home, End", "\x1b[H\x1bOF\x1b[1~\x1b[4~", {0, 71, 0, 79, 0, 71, 0, 79}},
+    {"arrows", "\x1b[A\x1b[B\x1b[D\x1b[C", {0, 72, 0, 80, 0, 75, 0, 77}},
+    {"arrows, keypad mode", "\x1bOA\x1bOD", {0, 72, 0, 75}},
+    {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0, 73, 0, 81, 0, 82, 0, 83}},
+    {"Ctrl+arrows", "\x1b[1;5D\x1b[1;5C\x1b[1;5A\x1b[1;5B", {0, 115, 0, 116, 0, 141, 0, 145}},
+    {"Alt+x", "\x1bx", {0, 45}},
+    {"Alt+7", "\x1b\x37", {0, 126}},
+    {"Backspace both ways", "\x7f\x08", {8, 8}},
+    {"Enter and ^J", "\r\n", {13, 10}},
+    {"keys the driver would eat", "\x03\x13\x11\x1a\x1c\x0f\x16", {3, 19, 17, 26, 28, 15, 22}},
+    {"lone Esc", "\x1b", {27}},
+    {"malformed sequence: no Esc, no stray characters", "\x1b[1;2;3X", {}},
+    {"malformed sequence then a key",
+     "\x1b[?99$z"
+     "a",
+     {'a'}},
+    {"a non-ASCII character", "\xc3\xa9", {130}},
+    {"paste", "paste", {'p', 'a', 's', 't', 'e'}},
+};
+
+TEST(TerminalProbeTest, DecodesEveryKeyOfTheList) {
+  PtySession session(Probe());
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  session.Settle();
+  for (const KeyCase& key : kKeys) {
+    EXPECT_EQ(Press(session, key.bytes), key.codes) << key.what;
+  }
+}
+
+TEST(TerminalProbeTest, KeysTypedBeforeStartAndDuringDelayAreKept) {
+  PtySession session(Probe("delay"));
+  session.Type("xy");   // very likely before the console switched to raw mode
+  ASSERT_TRUE(session.WaitForText("Keys: 2")) << session.ScreenText();
+  session.Type("~");
+  session.Settle(20, 1000);
+  session.Type("ab");   // during the 400 ms delay
+  ASSERT_TRUE(session.WaitForText("Keys: 5")) << session.ScreenText();
+  EXPECT_EQ(Codes(session), (std::vector<int>{'x', 'y', '~', 'a', 'b'}));
+}
+
+TEST(TerminalProbeTest, AToneWithoutASpeakerRingsTheBellOnce) {
+  PtySession session(Probe("tone"));
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  const int before = session.Bells();
+  Press(session, "~");
+  EXPECT_EQ(session.Bells(), before + 1);
+}
+
+TEST(TerminalProbeTest, ShowsRows1To24On24RowsAndTheBorderOnLargerTerminals) {
+  PtySession short_terminal(Probe(), PtyOptions{80, 24, {}});
+  ASSERT_TRUE(short_terminal.WaitForText("Keys: 0"));
+  short_terminal.Settle();
+  EXPECT_EQ(Trimmed(short_terminal.RowText(24)), "row 24");
+  EXPECT_EQ(short_terminal.RowText(12).substr(0, 7), "Keys: 0");
+  EXPECT_EQ(short_terminal.ScrolledLines(), 0);
+
+  PtySession large(Probe(), PtyOptions{100, 30, {}});
+  ASSERT_TRUE(large.WaitForText("Keys: 0"));
+  large.Settle();
+  for (auto [column, row] : {std::pair{81, 1}, {100, 1}, {90, 25}, {1, 26}, {100, 30}}) {
+    EXPECT_EQ(large.ColorsAt(column, row).background, 12) << column << "," << row;
+  }
+  EXPECT_EQ(large.ColorsAt(80, 25).background, 1);
+  EXPECT_EQ(Trimmed(large.RowText(25)), "row 25");
+}
+
+TEST(TerminalProbeTest, AsksForALargerWindowAndRedrawsOnResize) {
+  PtySession session(Probe());
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  session.Resize(60, 20);
+  ASSERT_TRUE(session.WaitForText("Please enlarge the window")) << session.ScreenText();
+  session.Resize(100, 30);
+  ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
+  session.Settle();
+  EXPECT_EQ(session.RowText(12).substr(0, 7), "Keys: 0");
+  EXPECT_EQ(session.ColorsAt(4, 1).text, 0);
+  EXPECT_EQ(session.ColorsAt(100, 30).background, 12);
+  EXPECT_EQ(session.ScreenText().find("enlarge"), std::string::npos);
+  EXPECT_EQ(Press(session, "\x1b[A"), (std::vector<int>{0, 72}));
+}
+
+// How a run ends: the key '~' with an action, or a signal from outside.
+struct Ending {
+  const char* action;
+  int signal_sent;   // 0: the probe acts on '~'
+  bool exited;       // else killed by a signal
+  int code;          // exit code or signal number
+};
+
+constexpr Ending kEndings[] = {
+    {"exit", 0, true, 3},
+    {"return", 0, true, 0},
+    {"error", 0, true, 101},
+    {"abort", 0, false, SIGABRT},
+    {"segv", 0, false, SIGSEGV},
+    {"fpe", 0, false, SIGFPE},
+    {"throw", 0, false, SIGABRT},
+    {"exit", SIGTERM, false, SIGTERM},
+    {"exit", SIGHUP, false, SIGHUP},
+    {"exit", SIGINT, false, SIGINT},
+    {"exit", SIGQUIT, false, SIGQUIT},
+};
+
+TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(std::string(ending.action) + " signal " + std::to_string(ending.signal_sent));
+    PtySession session(Probe(ending.action));
+    ASSERT_TRUE(session.WaitForText("Keys: 0"));
+    session.Settle();
+    const termios raw = session.Modes();
+    ASSERT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    ASSERT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+
+    if (ending.signal_sent != 0) {
+      session.Signal(ending.signal_sent);
+    } else {
+      session.Type("~");
+    }
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << "did not end";
+    if (ending.exited) {
+      ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
+      EXPECT_EQ(WEXITSTATUS(*status), ending.code);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(*status)) << DescribeStatus(*status);
+      EXPECT_EQ(WTERMSIG(*status), ending.code);
+    }
+
+    const termios after = session.Modes();
+    const termios& before = session.ModesBefore();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+    EXPECT_TRUE(session.CursorVisible());
+    EXPECT_FALSE(session.AlternateScreen());
+    // The last screen stays.
+    EXPECT_EQ(session.RowText(12).substr(0, 7), "Keys: 0");
+
+    if (std::string(ending.action) == "error") {
+      EXPECT_NE(session.ScreenText().find("Runtime error 101 at probe."), std::string::npos)
+          << session.ScreenText();
+      continue;
+    }
+    // What the shell prints next starts at the program's cursor, in the
+    // terminal's own colours, and wraps again at the line end.
+    EXPECT_EQ(session.CursorColumn(), 10);
+    EXPECT_EQ(session.CursorRow(), 22);
+    session.PrintAfter("$");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(22).substr(9, 1), "$");
+    EXPECT_EQ(session.ColorsAt(10, 22).text, -1);
+    EXPECT_EQ(session.ColorsAt(10, 22).background, -1);
+    session.PrintAfter("\n" + std::string(80, 'A') + "BB");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(24).substr(0, 2), "BB");
+  }
+}
+
+TEST(TerminalProbeTest, EndsAtOnceWhenTheTerminalGoesAway) {
+  PtySession session(Probe());
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  session.HangUp();
+  const std::optional<int> status = session.WaitExit(3000);
+  ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+  EXPECT_TRUE(WIFSIGNALED(*status) || WEXITSTATUS(*status) != 0) << DescribeStatus(*status);
+}
+
+TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    close(out[0]);
+    execl(PROBE_PATH, PROBE_PATH, "exit", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  int status = 0;
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+    if (waited > 5000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "hung without a terminal";
+    }
+    usleep(10000);
+  }
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(out[0]);
+  ASSERT_TRUE(WIFEXITED(status)) << DescribeStatus(status);
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_NE(text.find("Runtime error 001 at InitConsole."), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << "escape sequences into a pipe";
+}
+
+}   // namespace
