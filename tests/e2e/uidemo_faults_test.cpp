@@ -90,6 +90,12 @@ class IgnoreHangUpSignal {
   sighandler_t previous_ = SIG_DFL;
 };
 
+// The number of keys the probe says it read, or -1.
+int KeyCount(const PtySession& session) {
+  const std::string row = session.RowText(12);
+  return row.rfind("Keys: ", 0) == 0 ? std::stoi(row.substr(6)) : -1;
+}
+
 class UidemoFaults : public ::testing::Test {
  protected:
   // Starts uidemo and goes on from the title to the menu.
@@ -250,7 +256,13 @@ TEST_F(UidemoFaults, TenThousandKeysTypedAheadArriveAllAndInOrder) {
   std::string keys;
   for (int i = 0; i < 10000; ++i) keys.push_back(static_cast<char>('a' + (i * 7 + i / 26) % 26));
   session.Type(keys);
-  ASSERT_TRUE(session.WaitForText("Keys: 10000 ", 20000)) << session.ScreenText();
+  // A slow build takes its time over the redraws: wait as long as the count
+  // goes up.
+  for (int count = 0; !session.WaitForText("Keys: 10000 ", 5000);) {
+    const int now = KeyCount(session);
+    ASSERT_GT(now, count) << "no key arrived for 5 s\n" << session.ScreenText();
+    count = now;
+  }
   session.Settle();
 
   std::string listed;
