@@ -111,5 +111,6 @@ timed "tests (g++)" job_unit
 timed "tests (g++, ASan+UBSan)" job_sanitizers
 timed "tests (clang)" job_clang
 timed "installed package and example" job_installed_example
+timed "soak (a million random keys, g++ build)" build/bin/program_soak 1000000
 timed "fuzzing (clang, libFuzzer)" job_fuzz
 echo "=== all jobs: $((SECONDS - total_start)) s"
