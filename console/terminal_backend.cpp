@@ -39,6 +39,7 @@ termios raw_modes;
 volatile sig_atomic_t raw_active = 0;
 volatile sig_atomic_t tone_on = 0;
 volatile sig_atomic_t redraw_pending = 0;
+volatile sig_atomic_t ending = 0;   // on the way out: a continue must not go raw again
 int wake_pipe[2] = {-1, -1};
 int escape_wait_ms = kEscapeWaitMs;
 
@@ -65,13 +66,19 @@ void RestoreTerminal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
 }
 
+// Restores for good: the program is ending.
+void RestoreAtEnd() {
+  ending = 1;
+  RestoreTerminal();
+}
+
 void WakeReader() {
   const char byte = 0;
   (void)!write(wake_pipe[1], &byte, 1);
 }
 
 void OnFatalSignal(int signal_number) {
-  RestoreTerminal();
+  RestoreAtEnd();
   signal(signal_number, SIG_DFL);
   raise(signal_number);   // delivered with the default action once this returns
 }
@@ -83,22 +90,29 @@ void OnWindowChange(int) {
   errno = saved_errno;
 }
 
+void EnterRawMode() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+  WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
+  raw_active = 1;
+}
+
+// A stop request from outside (Ctrl+Z is a key here): the shell gets its
+// terminal back while the program is stopped. SIGSTOP, unlike SIGTSTP,
+// stops a process whose group has no shell too.
 void OnStop(int) {
   const int saved_errno = errno;
   RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  raise(SIGSTOP);
+  if (!raw_active) EnterRawMode();   // continued
   errno = saved_errno;
 }
 
+// Continued, after our own stop or an outside SIGSTOP: the modes and the
+// screen may have been changed meanwhile.
 void OnContinue(int) {
+  if (ending) return;
   const int saved_errno = errno;
-  if (!raw_active) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
-    WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
-    raw_active = 1;
-    signal(SIGTSTP, OnStop);
-  }
+  EnterRawMode();
   redraw_pending = 1;
   WakeReader();
   errno = saved_errno;
@@ -118,13 +132,18 @@ void InstallHandlers() {
   stack.ss_sp = alternate_stack;
   stack.ss_size = sizeof alternate_stack;
   sigaltstack(&stack, nullptr);
-  for (int signal_number : kFatalSignals) Handle(signal_number, OnFatalSignal);
+  for (int signal_number : kFatalSignals) {
+    // A signal the caller ignores (a run under nohup) stays ignored.
+    struct sigaction before {};
+    sigaction(signal_number, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) Handle(signal_number, OnFatalSignal);
+  }
   Handle(SIGWINCH, OnWindowChange);
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
-  std::atexit(RestoreTerminal);
+  std::atexit(RestoreAtEnd);
   std::set_terminate([] {
-    RestoreTerminal();
+    RestoreAtEnd();
     std::abort();
   });
 }
@@ -236,7 +255,7 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    RestoreTerminal();
+    RestoreAtEnd();
     if (!report.empty()) {
       const std::string line = "\r\n" + report + "\r\n";
       WriteFully(STDERR_FILENO, line.data(), line.size());
@@ -268,9 +287,7 @@ class TerminalConsole : public ConsoleBackend {
     }
     InstallHandlers();
     // TCSANOW: keys typed before the program was ready stay to be read.
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
-    raw_active = 1;
-    Send(kSetUp);
+    EnterRawMode();
     UpdateSize();
   }
 
@@ -318,6 +335,7 @@ class TerminalConsole : public ConsoleBackend {
   [[noreturn]] void TerminalGone(int code, const char* place) {
     gone_ = true;
     Exit(code, RunTimeErrorLine(code, place));
+    std::abort();   // Exit never returns; unoptimised builds cannot see that
   }
 
   std::optional<TerminalRenderer> renderer_;

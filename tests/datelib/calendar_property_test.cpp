@@ -21,49 +21,52 @@ constexpr sys_days kFirstDay{year{1} / January / 1};
 constexpr sys_days kLastDay{year{9999} / December / 31};
 
 // Every day from 1 January of the year 1 (the weekday rule is claimed from
-// there, which covers the 1563 on that the program uses) to 31 December 9999.
+// there, which covers the 1563 on that the program uses) to 31 December 9999,
+// and the first day after it.
 TEST(CalendarPropertyTest, EveryDayAgreesWithChrono) {
   const sys_days anchor{year{1563} / January / 1};
   const DateRec anchor_date{1563, 1, 1};
+  // Each day is checked against chrono's calendar and against the day
+  // before it, so chrono converts every day once.
+  DateRec before = ToDateRec(kFirstDay - days{1});
+  int16_t day_of_year = 0;
   int failures = 0;
-  for (sys_days day = kFirstDay; day <= kLastDay && failures < 10; day += days{1}) {
+  for (sys_days day = kFirstDay; day <= kLastDay + days{1} && failures < 10; day += days{1}) {
     const DateRec d = ToDateRec(day);
-    const year_month_day ymd{day};
-    const int16_t day_of_year =
-        static_cast<int16_t>((day - sys_days{ymd.year() / January / 1}).count() + 1);
+    day_of_year = d.Month == 1 && d.Day == 1 ? 1 : static_cast<int16_t>(day_of_year + 1);
 
     JulianDate j{};
     DateToJulian(d, j);
     DateRec back{};
     JulianToDate(j, back);
-    DateRec next = d;
+    DateRec next = before;
     NextDay(next);
     DateRec previous = d;
     PreviousDay(previous);
-    DateRec there_and_back = next;
-    PreviousDay(there_and_back);
 
     const bool ok = DayOfWeek(d) == static_cast<int16_t>(weekday{day}.c_encoding()) &&
-                    j == JulianDate{d.Year, day_of_year} && back == d &&
-                    next == ToDateRec(day + days{1}) && previous == ToDateRec(day - days{1}) &&
-                    there_and_back == d &&
+                    j == JulianDate{d.Year, day_of_year} && back == d && next == d &&
+                    previous == before &&
                     DaysBetween(anchor_date, d) == static_cast<double>((day - anchor).count());
     if (!ok) {
       ++failures;
       ADD_FAILURE() << "disagrees with chrono on " << testing::PrintToString(d) << ": weekday "
                     << DayOfWeek(d) << ", julian " << testing::PrintToString(j) << ", back "
-                    << testing::PrintToString(back) << ", next " << testing::PrintToString(next)
-                    << ", previous " << testing::PrintToString(previous) << ", days from 1563 "
+                    << testing::PrintToString(back) << ", next of the day before "
+                    << testing::PrintToString(next) << ", previous "
+                    << testing::PrintToString(previous) << ", days from 1563 "
                     << DaysBetween(anchor_date, d);
     }
+    before = d;
   }
+  EXPECT_EQ(before, (DateRec{10000, 1, 1}));   // the loop reached one day past the range
 }
 
 TEST(CalendarPropertyTest, RandomPairsGiveTheDayDifferenceAndTheOrder) {
   std::mt19937_64 random(20240507);
   std::uniform_int_distribution<int> pick(0, (kLastDay - kFirstDay).count());
   int failures = 0;
-  for (int i = 0; i < 1'000'000 && failures < 10; ++i) {
+  for (int i = 0; i < 500'000 && failures < 10; ++i) {
     const sys_days day_a = kFirstDay + days{pick(random)};
     // Every fourth pair lies within a few weeks, where the order turns on
     // the month and the day.

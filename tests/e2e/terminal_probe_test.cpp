@@ -165,6 +165,7 @@ TEST(TerminalProbeTest, KeysTypedBeforeStartAndDuringDelayAreKept) {
   session.Settle(20, 1000);
   session.Type("ab");   // during the 400 ms delay
   ASSERT_TRUE(session.WaitForText("Keys: 5")) << session.ScreenText();
+  session.Settle();
   EXPECT_EQ(Codes(session), (std::vector<int>{'x', 'y', '~', 'a', 'b'}));
 }
 
@@ -289,13 +290,42 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+TEST(TerminalProbeTest, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
+  PtySession session(Probe());
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  session.Settle();
+  session.Signal(SIGTSTP);
+  session.Settle(100, 1000);
+  EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
+  EXPECT_TRUE(session.CursorVisible());
+  session.PrintAfter("\x1b[2J");   // the shell scribbles over the screen meanwhile
+  session.Settle(50, 1000);
+  ASSERT_EQ(session.ScreenText().find("Keys: 0"), std::string::npos);
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
+  session.Settle();
+  EXPECT_EQ(session.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
+}
+
 TEST(TerminalProbeTest, EndsAtOnceWhenTheTerminalGoesAway) {
   PtySession session(Probe());
   ASSERT_TRUE(session.WaitForText("Keys: 0"));
   session.HangUp();
   const std::optional<int> status = session.WaitExit(3000);
   ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
-  EXPECT_TRUE(WIFSIGNALED(*status) || WEXITSTATUS(*status) != 0) << DescribeStatus(*status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << DescribeStatus(*status);
+
+  // With the hang-up signal ignored, the failed read or write ends it
+  // (codes 100 and 101), not a loop.
+  PtySession ignoring({PROBE_PATH, "exit", "nohup"});
+  ASSERT_TRUE(ignoring.WaitForText("Keys: 0"));
+  ignoring.HangUp();
+  const std::optional<int> failed = ignoring.WaitExit(3000);
+  ASSERT_TRUE(failed.has_value()) << "still running after the hang-up";
+  ASSERT_TRUE(WIFEXITED(*failed)) << DescribeStatus(*failed);
+  EXPECT_TRUE(WEXITSTATUS(*failed) == 100 || WEXITSTATUS(*failed) == 101)
+      << DescribeStatus(*failed);
 }
 
 TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {

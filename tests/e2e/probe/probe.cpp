@@ -1,7 +1,7 @@
 // A program for the end-to-end tests only. It draws every colour pair and
 // the PC glyphs, then shows each key code it reads. The key '~' does what
 // the first argument names: exit, error, return, abort, segv, fpe, throw,
-// tone or delay.
+// tone or delay. A second argument "nohup" ignores hang-up signals.
 #include <signal.h>
 
 #include <cstdlib>
@@ -94,6 +94,7 @@ bool Act(const std::string& action) {
 
 int main(int argc, char** argv) {
   const std::string action = argc > 1 ? argv[1] : "exit";
+  if (argc > 2 && std::string(argv[2]) == "nohup") signal(SIGHUP, SIG_IGN);
   InitConsole();
   SetBreakCheck(false);
   SetBorderColor(12);

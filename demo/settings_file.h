@@ -1,0 +1,53 @@
+// The colour settings file "IO23.CFG" in the working directory: one record of
+// 64 signed 16-bit little-endian words, word 0 the background colour, word 1
+// the text colour and words 2 to 63 zero.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr char kSettingsFileName[] = "IO23.CFG";
+inline constexpr int kSettingsWords = 64;
+inline constexpr int kSettingsBytes = 2 * kSettingsWords;   // 128
+
+// The image of the file's record.
+extern std::array<int16_t, kSettingsWords> ColorSettings;
+
+// True when the named file (its first 14 characters) opens for reading and
+// writing. Never creates a file and never ends the program for a failed
+// open; a failed close ends it with the run-time failure report.
+bool FileExists(std::string_view name);
+
+// Sets ScreenBackground and ScreenForeground from the file's first record,
+// as they stand, or to 0 and 7 when the file does not open for reading and
+// writing or the display is monochrome. Does not apply them. A file of
+// fewer than 128 bytes ends the program with exit code 100.
+void LoadSettings();
+
+// Fills ColorSettings from ScreenBackground and ScreenForeground and writes
+// it to the file (see WriteColorSettings).
+void SaveSettings();
+
+// Reads the file's first record into ColorSettings. Fewer than 128 bytes end
+// the program with exit code 100; any other failure with the system's error
+// code.
+void ReadColorSettings();
+
+// Replaces the file with ColorSettings whole: the record goes to a new file
+// in the same directory, which is flushed to disk and renamed over the old
+// one, so the file always holds either the old record or the new one. A
+// symbolic link is followed and its target replaced. A file that exists but
+// cannot be written, a directory of that name, or any failure on the way ends
+// the program with the run-time failure report: exit code 101 when fewer
+// than 128 bytes were written, the system's error code otherwise. After a
+// failure the old file is as it was and no temporary file is left.
+void WriteColorSettings();
+
+// The call that writes the record to the temporary file; tests put one in
+// that fails part-way. nullptr brings back write(2).
+using SettingsWriter = ssize_t (*)(int fd, const void* data, size_t size);
+void SetSettingsWriter(SettingsWriter writer);
