@@ -588,7 +588,7 @@ struct Row {
 
 void WriteSvg(const std::vector<Row>& rows, const std::string& path) {
   // Horizontal bars on a log scale: uidemo, dialog and the least possible.
-  const int label_w = 230, bar_w = 420, row_h = 54, top = 40;
+  const int label_w = 250, bar_w = 420, row_h = 54, top = 40;
   const int height = top + row_h * static_cast<int>(rows.size()) + 30;
   auto x_of = [&](double v) { return label_w + bar_w * std::log10(std::max(v, 1.0)) / 4.0; };
   std::ofstream out(path);
@@ -598,8 +598,8 @@ void WriteSvg(const std::vector<Row>& rows, const std::string& path) {
   const char* colours[3] = {"#3465a4", "#cc7a00", "#999999"};
   const char* names[3] = {"uidemo", "dialog", "least possible (uidemo screen)"};
   for (int k = 0; k < 3; ++k) {
-    out << "<rect x=\"" << 300 + k * 110 << "\" y=\"10\" width=\"10\" height=\"10\" fill=\""
-        << colours[k] << "\"/><text x=\"" << 314 + k * 110 << "\" y=\"19\">" << names[k]
+    out << "<rect x=\"" << label_w + 40 + k * 90 << "\" y=\"10\" width=\"10\" height=\"10\" fill=\""
+        << colours[k] << "\"/><text x=\"" << label_w + 54 + k * 90 << "\" y=\"19\">" << names[k]
         << "</text>\n";
   }
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -623,6 +623,29 @@ void WriteSvg(const std::vector<Row>& rows, const std::string& path) {
         << static_cast<int>(std::pow(10, decade)) << "</text>\n";
   }
   out << "</svg>\n";
+}
+
+std::string FirstLineOf(const char* path, std::string_view prefix) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) return line;
+  }
+  return "";
+}
+
+std::string LoadAverage() {
+  std::string line = FirstLineOf("/proc/loadavg", "");
+  return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
+}
+
+void Target(const char* what, bool met, const std::string& figures) {
+  std::printf("  %-6s %-52s %s\n", met ? "met" : "MISSED", what, figures.c_str());
+}
+
+std::string Format(const char* format, double a, double b = 0) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
 }
 
 void PrintSpread(const char* what, const Spread& s) {
@@ -650,6 +673,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::string cpu = FirstLineOf("/proc/cpuinfo", "model name");
+  cpu = cpu.substr(std::min(cpu.size(), cpu.find(':') + 2));
+  std::printf("machine: %ld CPUs, %s; load average %s at the start\n",
+              sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), LoadAverage().c_str());
   std::printf("terminal 80x25, TERM=xterm-256color, UTF-8; the same texts typed into both\n\n");
   const SessionFigures ui = UidemoSession();
   SessionFigures dl;
@@ -695,6 +722,24 @@ int main(int argc, char** argv) {
   PrintSpread("uidemo: lone Esc to \"QUIT NOW?\" shown", ut.escape);
   PrintSpread("uidemo: exec to title screen drawn, runs", ut.startup);
   PrintSpread("dialog: exec to form drawn, runs", dt.startup);
+  std::printf("load average %s at the end\n\ntargets:\n", LoadAverage().c_str());
+  const Tally& typed = ui.kinds[kType];
+  Target("bytes per typed character <= 1.5 x least",
+         typed.PerEvent() <= 1.5 * typed.LeastPerEvent(),
+         Format("%.2f x", Ratio(typed.PerEvent(), typed.LeastPerEvent())));
+  Target("bytes per typed character <= dialog's", typed.PerEvent() <= dl.kinds[kType].PerEvent(),
+         Format("%.1f against %.1f", typed.PerEvent(), dl.kinds[kType].PerEvent()));
+  Target("full redraw <= dialog's", ui.redraw_bytes <= dl.redraw_bytes,
+         Format("%.0f against %.0f bytes", static_cast<double>(ui.redraw_bytes),
+                static_cast<double>(dl.redraw_bytes)));
+  Target("key latency p99 < 2 ms", ut.latency.keys.p99_ms < 2,
+         Format("%.3f ms", ut.latency.keys.p99_ms));
+  Target("lone Esc to the quit question < 50 ms", ut.escape.max_ms < 50,
+         Format("%.1f ms at most", ut.escape.max_ms));
+  Target("start-up (median of 20) < 20 ms", ut.startup.median_ms < 20,
+         Format("%.3f ms", ut.startup.median_ms));
+  Target("peak resident memory of a session < 8 MiB", ui.peak_rss_kib < 8 * 1024,
+         Format("%.2f MiB", static_cast<double>(ui.peak_rss_kib) / 1024));
   if (!options.svg.empty()) {
     WriteSvg(rows, options.svg);
     std::printf("\nplot written to %s\n", options.svg.c_str());
