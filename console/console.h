@@ -80,6 +80,7 @@ struct SystemDate {
   uint8_t month;   // 1-12
   uint8_t day;     // 1-31
 };
+// Today's date from the operating system (the backend's date in tests).
 SystemDate GetSystemDate();
 
 // ---------------------------------------------------------------------------

@@ -20,11 +20,11 @@ class ConsoleBackend {
   virtual void Present(const ScreenModel& screen) = 0;
   // Waits for the next key code: an extended key is 0, then its scan code.
   virtual uint8_t ReadKeyCode() = 0;
-  virtual void Bell() = 0;
-  virtual void StartTone(uint16_t hz) = 0;
-  virtual void StopTone() = 0;
-  virtual void Delay(uint16_t ms) = 0;
-  virtual SystemDate Today() = 0;
+  virtual void Bell() = 0;                   // one short bell
+  virtual void StartTone(uint16_t hz) = 0;   // speaker on at hz until StopTone
+  virtual void StopTone() = 0;               // speaker off
+  virtual void Delay(uint16_t ms) = 0;       // waits; typed keys are kept
+  virtual SystemDate Today() = 0;            // the date GetSystemDate gives
   // Ends the program. `report` is empty for an ordinary exit and holds the
   // run-time failure line otherwise; it must reach the user after the
   // terminal is restored.

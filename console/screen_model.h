@@ -14,6 +14,7 @@ inline constexpr int kScreenRows = 25;
 inline constexpr uint8_t MakeAttribute(uint8_t text_color, uint8_t background, bool blink) {
   return static_cast<uint8_t>((blink ? 0x80 : 0) | ((background & 7) << 4) | (text_color & 15));
 }
+// The three parts of an attribute byte.
 inline constexpr uint8_t TextColorOf(uint8_t attribute) {
   return attribute & 15;
 }
@@ -39,6 +40,7 @@ struct ScreenModel {
   uint8_t video_mode = 3;
   bool break_check = true;
 
+  // The cell at column 1-80, row 1-25; positions are not checked.
   const Cell& At(int column, int row) const {
     return cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
   }

@@ -36,18 +36,19 @@ class VirtualBackend : public ConsoleBackend {
   // Key script. `keys` are raw key codes: plain characters and control
   // codes as themselves, an extended key as "\0" followed by its scan code.
   void Type(std::string_view keys);
-  void TypeExtended(uint8_t scan_code);
-  size_t KeysLeft() const { return keys_.size(); }
+  void TypeExtended(uint8_t scan_code);              // appends 0 and the scan code
+  size_t KeysLeft() const { return keys_.size(); }   // key codes not read yet
 
-  void SetVideoMode(uint8_t mode) { video_mode_ = mode; }
-  void SetDate(SystemDate date) { date_ = date; }
+  void SetVideoMode(uint8_t mode) { video_mode_ = mode; }   // 3 colour, 7 monochrome
+  void SetDate(SystemDate date) { date_ = date; }           // what GetSystemDate gives
 
-  uint64_t NowMs() const { return now_ms_; }
-  const std::vector<SoundEvent>& Sounds() const { return sounds_; }
+  uint64_t NowMs() const { return now_ms_; }   // the virtual clock, moved only by Delay
+  const std::vector<SoundEvent>& Sounds() const { return sounds_; }   // in the order heard
   void ClearSounds() { sounds_.clear(); }
+  // How many tones of hz lasted duration_ms, and how many bells rang.
   int CountTones(uint16_t hz, uint32_t duration_ms) const;
   int CountBells() const;
-  int PresentCount() const { return presents_; }
+  int PresentCount() const { return presents_; }   // screen updates shown so far
 
   uint8_t VideoMode() override { return video_mode_; }
   void Present(const ScreenModel&) override { ++presents_; }

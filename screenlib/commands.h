@@ -28,9 +28,11 @@ inline constexpr KeyCommand cmdEscape = 27;     // Esc: cancel data entry
 // A set of character codes, one bit for each of the 256.
 class KeySet {
  public:
+  // The set of exactly these codes.
   constexpr KeySet(std::initializer_list<KeyCommand> codes) {
     for (KeyCommand code : codes) words_[code >> 6] |= uint64_t{1} << (code & 63);
   }
+  // True when `code` is one of the set.
   constexpr bool Contains(KeyCommand code) const { return (words_[code >> 6] >> (code & 63)) & 1; }
 
  private:

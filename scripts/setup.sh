@@ -73,6 +73,22 @@ job_clang() {
   ctest --test-dir build-clang --output-on-failure -j "$jobs_cpu"
 }
 
+# The libraries as another program meets them: installed into a prefix, then
+# used by the example through find_package and through pkg-config, and the
+# example's form run on the virtual console.
+job_installed_example() {
+  local prefix="$PWD/build/install-test" example="$PWD/build/example"
+  rm -rf "$prefix" "$example"
+  cmake --install build --prefix "$prefix" >/dev/null
+  cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$example" -j "$jobs_cpu"
+  "$example/member_form_check"
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
+    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs quarnelbrook-datelib) \
+    -o "$example/member_form_pkgconfig"
+}
+
 install_missing
 [[ "$mode" == test ]] && ensure_comma_locale
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -85,4 +101,5 @@ total_start=$SECONDS
 timed "tests (g++)" job_unit
 timed "tests (g++, ASan+UBSan)" job_sanitizers
 timed "tests (clang)" job_clang
+timed "installed package and example" job_installed_example
 echo "=== all jobs: $((SECONDS - total_start)) s"

@@ -1,0 +1,89 @@
+# Installs the libraries as a product: headers, static libraries, a versioned
+# CMake package with Quarnelbrook:: targets, and pkg-config files.
+#
+#   cmake --install build --prefix /some/prefix
+#   find_package(Quarnelbrook 0.1 REQUIRED COMPONENTS datelib)
+#   target_link_libraries(app PRIVATE Quarnelbrook::datelib)
+#
+# Each library is installed only when its target exists, so the package can
+# be made while some layers are still missing.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(QB_PACKAGE Quarnelbrook)
+set(QB_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/${QB_PACKAGE})
+# Headers keep their folder (console/console.h) under a directory of our own,
+# so the generic folder names never meet another package's.
+set(QB_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/quarnelbrook)
+
+# Layer, then what its pkg-config file requires and what it says it is.
+set(QB_PC_console_REQUIRES "ncursesw")
+set(QB_PC_console_DESCRIPTION "Console services over a model of the 80x25 PC colour text screen")
+set(QB_PC_screenlib_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
+set(QB_PC_screenlib_DESCRIPTION "Screen and keyboard library with typed field editors")
+set(QB_PC_datelib_REQUIRES "quarnelbrook-screenlib = ${PROJECT_VERSION}")
+set(QB_PC_datelib_DESCRIPTION "Date library: calendar arithmetic, date texts and the date field")
+
+# The pkg-config files find the prefix from where they lie, so the tree can
+# be installed with --prefix or moved afterwards.
+file(RELATIVE_PATH QB_PC_PREFIX /qb/${CMAKE_INSTALL_LIBDIR}/pkgconfig /qb)
+string(REGEX REPLACE "/$" "" QB_PC_PREFIX "${QB_PC_PREFIX}")
+
+set(QB_INSTALLED_LAYERS)
+foreach(layer console screenlib datelib)
+  if(NOT TARGET ${layer})
+    continue()
+  endif()
+  list(APPEND QB_INSTALLED_LAYERS ${layer})
+
+  # The source tree is the include root while building; the installed copy
+  # lives under the package's own include directory.
+  get_target_property(public_includes ${layer} INTERFACE_INCLUDE_DIRECTORIES)
+  set(rewritten)
+  foreach(dir IN LISTS public_includes)
+    if(dir STREQUAL PROJECT_SOURCE_DIR)
+      list(APPEND rewritten "$<BUILD_INTERFACE:${dir}>" "$<INSTALL_INTERFACE:${QB_INSTALL_INCLUDEDIR}>")
+    else()
+      list(APPEND rewritten "${dir}")
+    endif()
+  endforeach()
+  set_target_properties(${layer} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${rewritten}"
+    OUTPUT_NAME quarnelbrook_${layer}
+    EXPORT_NAME ${layer})
+  add_library(${QB_PACKAGE}::${layer} ALIAS ${layer})
+
+  install(TARGETS ${layer} EXPORT ${QB_PACKAGE}Targets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    INCLUDES DESTINATION ${QB_INSTALL_INCLUDEDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/
+    DESTINATION ${QB_INSTALL_INCLUDEDIR}/${layer}
+    FILES_MATCHING PATTERN "*.h"
+    PATTERN internal EXCLUDE)   # a layer's private headers stay in the tree
+
+  set(QB_PC_NAME quarnelbrook-${layer})
+  set(QB_PC_LIBRARY quarnelbrook_${layer})
+  set(QB_PC_REQUIRES "${QB_PC_${layer}_REQUIRES}")
+  set(QB_PC_DESCRIPTION "${QB_PC_${layer}_DESCRIPTION}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/quarnelbrook.pc.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
+
+if(QB_INSTALLED_LAYERS)
+  install(EXPORT ${QB_PACKAGE}Targets
+    NAMESPACE ${QB_PACKAGE}::
+    DESTINATION ${QB_INSTALL_CMAKEDIR})
+  configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuarnelbrookConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/${QB_PACKAGE}Config.cmake
+    INSTALL_DESTINATION ${QB_INSTALL_CMAKEDIR})
+  # Before 1.0 a minor version may change the interfaces.
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/${QB_PACKAGE}ConfigVersion.cmake
+    VERSION ${PROJECT_VERSION}
+    COMPATIBILITY SameMinorVersion)
+  install(FILES
+    ${PROJECT_BINARY_DIR}/${QB_PACKAGE}Config.cmake
+    ${PROJECT_BINARY_DIR}/${QB_PACKAGE}ConfigVersion.cmake
+    DESTINATION ${QB_INSTALL_CMAKEDIR})
+endif()
