@@ -175,14 +175,28 @@ struct SessionFigures {
   int typed_keys = 0;
 };
 
+// The directories in use, so that a run that stops early removes them too.
+std::vector<std::string> temp_dirs;
+
+void RemoveTempDirs() {
+  for (const std::string& dir : temp_dirs) std::filesystem::remove_all(dir);
+  temp_dirs.clear();
+}
+
 struct TempDir {
   std::string path;
   TempDir() {
     char name[] = "/tmp/session_bench.XXXXXX";
     if (mkdtemp(name) == nullptr) std::exit(2);
     path = name;
+    temp_dirs.push_back(path);
   }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  ~TempDir() {
+    std::filesystem::remove_all(path);
+    std::erase(temp_dirs, path);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 };
 
 std::vector<std::string> Environment(const TempDir& dir) {
@@ -192,6 +206,7 @@ std::vector<std::string> Environment(const TempDir& dir) {
 
 [[noreturn]] void Astray(const PtyProgram& p, const std::string& what) {
   std::fprintf(stderr, "session went astray: %s\n%s", what.c_str(), p.ScreenText().c_str());
+  RemoveTempDirs();
   std::exit(1);
 }
 
