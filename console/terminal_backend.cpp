@@ -211,19 +211,20 @@ class TerminalConsole : public ConsoleBackend {
     return renderer_->Traits().colors >= 8 ? 3 : 7;
   }
 
+  // The console calls of one step (a key's echo, a field moved, a screen
+  // drawn) go out as one update, written when the program next waits: for
+  // a key, a delay or a tone, or at its end. The user sees the same screen,
+  // in fewer bytes and writes.
   void Present(const ScreenModel& screen) override {
     shown_ = &screen;
-    if (!renderer_) return;
-    TakeRedrawRequest();
-    const std::string out = renderer_->Render(screen, columns_, rows_);
-    Send(out);
+    update_pending_ = true;
   }
 
   uint8_t ReadKeyCode() override {
     int64_t last_byte_ms = 0;
     for (;;) {
-      if (decoder_->HasKey()) return decoder_->TakeKey();
-      RedrawIfAsked();
+      if (decoder_->HasKey()) return decoder_->TakeKey();   // typed ahead: show it later
+      Flush();
       int timeout = -1;
       if (decoder_->Waiting()) {
         timeout = static_cast<int>(std::max<int64_t>(0, last_byte_ms + escape_wait_ms - NowMs()));
@@ -252,9 +253,13 @@ class TerminalConsole : public ConsoleBackend {
     }
   }
 
-  void Bell() override { Send("\a"); }
+  void Bell() override {
+    Flush();
+    Send("\a");
+  }
 
   void StartTone(uint16_t hz) override {
+    Flush();
     if (speaker_ && hz > 0 && ioctl(STDOUT_FILENO, KIOCSOUND, 1193180 / hz) == 0) {
       tone_on = 1;
       return;
@@ -269,6 +274,7 @@ class TerminalConsole : public ConsoleBackend {
 
   // Keys typed meanwhile stay in the terminal's queue; a resize still redraws.
   void Delay(uint16_t ms) override {
+    Flush();
     const int64_t end = NowMs() + ms;
     for (int64_t left = ms; left > 0; left = end - NowMs()) {
       if (wake_pipe[0] < 0) {
@@ -278,7 +284,7 @@ class TerminalConsole : public ConsoleBackend {
       pollfd fd{wake_pipe[0], POLLIN, 0};
       if (poll(&fd, 1, static_cast<int>(left)) > 0) {
         DrainWakePipe();
-        RedrawIfAsked();
+        Flush();
       }
     }
   }
@@ -292,6 +298,7 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   [[noreturn]] void Exit(int code, const std::string& report) override {
+    if (raw_active && !gone_) Flush();
     RestoreAtEnd();
     if (!report.empty()) {
       const std::string line = "\r\n" + report + "\r\n";
@@ -323,6 +330,12 @@ class TerminalConsole : public ConsoleBackend {
       Exit(1, RunTimeErrorLine(1, "InitConsole"));
     }
     InstallHandlers();
+    // Run before the restore registered above: a program that returns from
+    // main still shows its last screen.
+    std::atexit([] {
+      auto& terminal = static_cast<TerminalConsole&>(TerminalBackend());
+      if (raw_active && !terminal.gone_) terminal.Flush();
+    });
     // TCSANOW: keys typed before the program was ready stay to be read.
     EnterRawMode();
     UpdateSize();
@@ -347,10 +360,14 @@ class TerminalConsole : public ConsoleBackend {
     return true;
   }
 
-  void RedrawIfAsked() {
-    if (TakeRedrawRequest() && shown_ != nullptr) {
-      Send(renderer_->Render(*shown_, columns_, rows_));
-    }
+  // Writes what changed since the last update, or everything after a
+  // resize or a return from a stop.
+  void Flush() {
+    if (!renderer_) return;
+    const bool redraw = TakeRedrawRequest();
+    if (!(update_pending_ || redraw) || shown_ == nullptr) return;
+    update_pending_ = false;
+    Send(renderer_->Render(*shown_, columns_, rows_));
   }
 
   static void DrainWakePipe() {
@@ -382,6 +399,7 @@ class TerminalConsole : public ConsoleBackend {
   int rows_ = kScreenRows;
   bool speaker_ = false;
   bool gone_ = false;
+  bool update_pending_ = false;
 };
 
 }   // namespace

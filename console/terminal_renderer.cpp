@@ -94,36 +94,62 @@ std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int
     Invalidate();
   }
   const int shown_rows = std::min(rows, kScreenRows);
-  EraseScreenIfBlank(screen, shown_rows, out);
-  for (int row = 1; row <= shown_rows; ++row) RenderRow(screen, row, out);
-  if ((columns > kScreenColumns || rows > kScreenRows) && border_ != screen.border_color) {
-    PaintBorder(screen.border_color, shown_rows, out);
+  // Where much changed (a new screen), erasing everything first and drawing
+  // the rest can be shorter than changing cell by cell: try both, keep the
+  // shorter.
+  if (traits_.erase_in_color && ChangedCells(screen, shown_rows) >= kScreenColumns) {
+    TerminalRenderer erased = *this;
+    std::string via_erase;
+    erased.EraseScreen(MostCommonBlank(screen, shown_rows), shown_rows, via_erase);
+    erased.Draw(screen, shown_rows, via_erase);
+    Draw(screen, shown_rows, out);
+    if (via_erase.size() < out.size()) {
+      *this = erased;
+      return via_erase;
+    }
+    return out;
   }
-  PlaceCursor(screen, shown_rows, out);
+  Draw(screen, shown_rows, out);
   return out;
 }
 
-// One erase of the whole terminal beats thousands of blanks when the model
-// is a cleared screen.
-void TerminalRenderer::EraseScreenIfBlank(const ScreenModel& screen, int rows, std::string& out) {
-  if (!traits_.erase_in_color) return;
-  const Cell first = screen.At(1, 1);
-  if (!IsBlank(first)) return;
+void TerminalRenderer::Draw(const ScreenModel& screen, int shown_rows, std::string& out) {
+  for (int row = 1; row <= shown_rows; ++row) RenderRow(screen, row, out);
+  if ((columns_ > kScreenColumns || rows_ > kScreenRows) && border_ != screen.border_color) {
+    PaintBorder(screen.border_color, shown_rows, out);
+  }
+  PlaceCursor(screen, shown_rows, out);
+}
+
+int TerminalRenderer::ChangedCells(const ScreenModel& screen, int rows) const {
   int changed = 0;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = screen.At(column, row);
-      if (!IsBlank(cell) || cell.attribute != first.attribute) return;
       const size_t i = Index(column, row);
-      if (!known_[i] || !(shown_[i] == cell)) ++changed;
+      if (!known_[i] || !(shown_[i] == screen.At(column, row))) ++changed;
     }
   }
-  if (changed < 2 * kScreenColumns) return;
-  SetPen(PenOf(first.attribute), out);
+  return changed;
+}
+
+// The colour of most of the screen's blanks: the one to erase in.
+uint8_t TerminalRenderer::MostCommonBlank(const ScreenModel& screen, int rows) {
+  std::array<int, 256> count{};
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.At(column, row);
+      if (IsBlank(cell)) ++count[cell.attribute];
+    }
+  }
+  return static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
+void TerminalRenderer::EraseScreen(uint8_t attribute, int rows, std::string& out) {
+  SetPen(PenOf(attribute), out);
   out += "\x1b[2J";
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      shown_[Index(column, row)] = Cell{' ', first.attribute};
+      shown_[Index(column, row)] = Cell{' ', attribute};
       known_[Index(column, row)] = true;
     }
   }

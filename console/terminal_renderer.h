@@ -47,8 +47,11 @@ class TerminalRenderer {
     friend bool operator==(const Pen&, const Pen&) = default;
   };
 
+  void Draw(const ScreenModel& screen, int shown_rows, std::string& out);
   void RenderRow(const ScreenModel& screen, int row, std::string& out);
-  void EraseScreenIfBlank(const ScreenModel& screen, int rows, std::string& out);
+  int ChangedCells(const ScreenModel& screen, int rows) const;
+  static uint8_t MostCommonBlank(const ScreenModel& screen, int rows);
+  void EraseScreen(uint8_t attribute, int rows, std::string& out);
   void PaintBorder(uint8_t color, int rows, std::string& out);
   void PlaceCursor(const ScreenModel& screen, int rows, std::string& out);
   void MoveTo(int column, int row, std::string& out);

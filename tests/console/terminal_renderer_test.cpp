@@ -90,6 +90,22 @@ TEST_F(TerminalRendererTest, ErasesBlankRunsAndClearedScreensInColour) {
   EXPECT_EQ(Render(), "\x1b[3H\x1b[42m" + std::string(80, ' ') + "\x1b[H");
 }
 
+// A new screen over an old one: erasing everything and writing the new text
+// beats blanking the old text cell by cell. After the terminal's contents
+// are lost the same holds.
+TEST_F(TerminalRendererTest, DrawsANewScreenOnAnErasedTerminalWhereThatIsShorter) {
+  for (int row = 1; row <= 20; ++row) {
+    for (int column = 1; column <= 80; ++column) screen_.At(column, row).ch = '#';
+  }
+  Start();
+  for (Cell& cell : screen_.cells) cell.ch = ' ';
+  for (int i = 0; i < 5; ++i) screen_.At(5 + i, 10).ch = "Hello"[i];
+  EXPECT_EQ(Render(), "\x1b[2J\x1b[10;5HHello\x1b[H");
+
+  renderer_->Invalidate();
+  EXPECT_EQ(Render(), "\x1b[0;37;40m\x1b[2J\x1b[10;5HHello\x1b[H");
+}
+
 TEST_F(TerminalRendererTest, MapsPcColoursToTheTerminal) {
   TerminalTraits sixteen, eight, direct, mono;
   eight.colors = 8;

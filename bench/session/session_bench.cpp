@@ -1,0 +1,763 @@
+// The demonstration program beside dialog, measured from the far side of a
+// pseudo-terminal: bytes sent for each kind of change against the least that
+// could show it, key latency, the lone Esc, start-up time and peak memory.
+// It prints figures and checks only that each session reached the screens
+// it expects (a session that went astray measures nothing).
+//
+//   session_bench [--uidemo PATH] [--dialog PATH] [--svg FILE] [--verbose]
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty_program.h"
+
+namespace {
+
+enum Kind { kType, kMove, kField, kScreen, kOther, kKinds };
+
+constexpr const char* kKindNames[kKinds] = {
+    "character typed into a field", "cursor move inside a field",
+    "field change (Enter / Down / answer)", "new screen drawn", "other keys"};
+
+// One key of a script. Names in angle brackets are keys the emulator
+// spells ("<Left>"); anything else is written as it stands.
+struct Step {
+  std::string key;
+  Kind kind;
+  std::string expect = {};   // text on the screen once the key is handled
+};
+
+struct Options {
+  std::string uidemo = UIDEMO_PATH;
+  std::string dialog = "/usr/bin/dialog";
+  std::string svg;
+  bool verbose = false;
+};
+Options options;
+
+// ---- the least bytes that could show a change ----------------------------
+
+int Utf8Length(uint32_t ch) {
+  return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
+}
+
+int Digits(int n) {
+  return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+// ESC [ n X with n left out for 1.
+int RelativeCost(int n) {
+  return 3 + (n == 1 ? 0 : Digits(n));
+}
+
+// The shortest way from one cell to another that any terminal of this kind
+// offers: absolute, relative, CR, BS, LF, CR LF, or writing the cells in
+// between again (`between` gives their bytes).
+int MoveCost(int from_c, int from_r, int to_c, int to_r, int between) {
+  if (from_c == to_c && from_r == to_r) return 0;
+  int best = 3 + (to_r == 1 && to_c == 1 ? 0 : Digits(to_r)) + (to_c == 1 ? 0 : 1 + Digits(to_c));
+  if (from_r == to_r) {
+    if (to_c == 1) best = std::min(best, 1);
+    if (to_c < from_c) best = std::min(best, from_c - to_c == 1 ? 1 : RelativeCost(from_c - to_c));
+    if (to_c > from_c) best = std::min({best, RelativeCost(to_c - from_c), between});
+  } else if (from_c == to_c) {
+    best = std::min(best, to_r == from_r + 1 ? 1 : RelativeCost(std::abs(to_r - from_r)));
+  } else if (to_c == 1 && to_r == from_r + 1) {
+    best = std::min(best, 2);
+  }
+  return best;
+}
+
+struct Change {
+  int cells = 0;
+  int least = 0;
+};
+
+bool IsBlank(const ShownCell& cell) {
+  return cell.ch == ' ';
+}
+
+// The changed cells in screen order, each run reached by the shortest move;
+// a run of blanks by whichever is shorter of spaces, "erase n characters"
+// or "erase to end of line"; then the cursor put where it ends. Colours
+// are left out: a bound no program can beat.
+Change Incremental(const Snapshot& before, const Snapshot& after, int columns, int rows) {
+  Change change;
+  auto at = [&](const Snapshot& s, int column, int row) -> const ShownCell& {
+    return s.cells[static_cast<size_t>((row - 1) * columns + column - 1)];
+  };
+  auto changed = [&](int column, int row) {
+    return !(at(before, column, row) == at(after, column, row));
+  };
+  int c = before.cursor_column, r = before.cursor_row;
+  auto move_to = [&](int column, int row) {
+    int between = 1 << 20;
+    if (row == r && column > c) {
+      between = 0;
+      for (int k = c; k < column; ++k) between += Utf8Length(at(after, k, row).ch);
+    }
+    change.least += MoveCost(c, r, column, row, between);
+    c = column;
+    r = row;
+  };
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      if (!changed(column, row)) continue;
+      move_to(column, row);
+      if (IsBlank(at(after, column, row))) {
+        int end = column;   // the run of changed blanks
+        while (end < columns && changed(end + 1, row) && IsBlank(at(after, end + 1, row))) ++end;
+        bool to_line_end = true;
+        for (int k = end + 1; k <= columns && to_line_end; ++k) {
+          to_line_end = IsBlank(at(after, k, row));
+        }
+        const int n = end - column + 1;
+        const int erase = std::min(RelativeCost(n), to_line_end ? 3 : 1 << 20);
+        change.cells += n;
+        if (erase < n) {
+          change.least += erase;   // the cursor stays
+        } else {
+          change.least += n;
+          c = std::min(end + 1, columns);
+        }
+        column = end;
+        continue;
+      }
+      change.least += Utf8Length(at(after, column, row).ch);
+      ++change.cells;
+      c = std::min(column + 1, columns);
+    }
+  }
+  move_to(after.cursor_column, after.cursor_row);
+  return change;
+}
+
+// The shorter of the change as it stands and erasing the whole screen first.
+Change LeastBytes(const Snapshot& before, const Snapshot& after, int columns, int rows) {
+  Change change = Incremental(before, after, columns, rows);
+  Snapshot erased = before;
+  for (size_t i = 0; i < erased.cells.size(); ++i) {
+    erased.cells[i] = IsBlank(after.cells[i]) ? after.cells[i] : ShownCell{};
+  }
+  const int from_erased = 4 + Incremental(erased, after, columns, rows).least;   // ESC [ 2 J
+  change.least = std::min(change.least, from_erased);
+  return change;
+}
+
+// ---- sessions --------------------------------------------------------------
+
+struct Tally {
+  int events = 0;
+  long bytes = 0;
+  long least = 0;
+  double PerEvent() const { return events ? static_cast<double>(bytes) / events : 0; }
+  double LeastPerEvent() const { return events ? static_cast<double>(least) / events : 0; }
+};
+
+struct SessionFigures {
+  Tally kinds[kKinds];
+  long total_bytes = 0;
+  long redraw_bytes = 0;   // the whole screen again, after a resize
+  long redraw_least = 0;
+  long peak_rss_kib = 0;
+  int typed_keys = 0;
+};
+
+// The directories in use, so that a run that stops early removes them too.
+std::vector<std::string> temp_dirs;
+
+void RemoveTempDirs() {
+  for (const std::string& dir : temp_dirs) std::filesystem::remove_all(dir);
+  temp_dirs.clear();
+}
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/session_bench.XXXXXX";
+    if (mkdtemp(name) == nullptr) std::exit(2);
+    path = name;
+    temp_dirs.push_back(path);
+  }
+  ~TempDir() {
+    std::filesystem::remove_all(path);
+    std::erase(temp_dirs, path);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+std::vector<std::string> Environment(const TempDir& dir) {
+  return {"TERM=xterm-256color", "LANG=C.UTF-8",     "LC_ALL=C.UTF-8",
+          "PATH=/usr/bin:/bin",  "HOME=" + dir.path, "DIALOGRC=" + dir.path + "/dialogrc"};
+}
+
+[[noreturn]] void Astray(const PtyProgram& p, const std::string& what) {
+  std::fprintf(stderr, "session went astray: %s\n%s", what.c_str(), p.ScreenText().c_str());
+  RemoveTempDirs();
+  std::exit(1);
+}
+
+void Press(PtyProgram& p, const std::string& key) {
+  if (key.size() > 2 && key.front() == '<' && key.back() == '>') {
+    p.PressKey(std::string_view(key).substr(1, key.size() - 2));
+  } else {
+    p.Type(key);
+  }
+}
+
+constexpr int64_t kFirstByteUs = 1000000;
+constexpr int64_t kQuietUs = 30000;
+
+// Runs the steps, each until the output is quiet, and adds up what each
+// kind of key cost.
+void RunSteps(PtyProgram& p, const std::vector<Step>& steps, SessionFigures& f) {
+  for (const Step& step : steps) {
+    const Snapshot before = p.Snap();
+    p.TakeRecent();
+    Press(p, step.key);
+    const size_t bytes = p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    if (!step.expect.empty() && p.WaitForText(step.expect, 2000000) < 0) {
+      Astray(p, "no \"" + step.expect + "\" after key " + step.key);
+    }
+    const Change change = LeastBytes(before, p.Snap(), p.Columns(), p.Rows());
+    Tally& t = f.kinds[step.kind];
+    ++t.events;
+    t.bytes += static_cast<long>(bytes);
+    t.least += change.least;
+    if (step.kind == kType) ++f.typed_keys;
+    if (options.verbose) {
+      std::string shown;
+      for (unsigned char ch : p.TakeRecent()) {
+        if (ch == 0x1b) {
+          shown += "\\e";
+        } else if (ch < 32) {
+          shown += "^" + std::string(1, static_cast<char>(ch + 64));
+        } else {
+          shown.push_back(static_cast<char>(ch));
+        }
+      }
+      if (shown.size() > 200) shown = shown.substr(0, 200) + "...";
+      std::printf("  %-8s %-6s %5zu bytes, %4d cells, least %4d  %s\n",
+                  step.key == "\r"     ? "Enter"
+                  : step.key == "\x1b" ? "Esc"
+                                       : step.key.c_str(),
+                  std::string(kKindNames[step.kind]).substr(0, 6).c_str(), bytes, change.cells,
+                  change.least, shown.c_str());
+    }
+  }
+}
+
+// The terminal's contents lost and drawn again: a resize away and back.
+void MeasureRedraw(PtyProgram& p, SessionFigures& f) {
+  p.Resize(p.Columns() + 1, p.Rows());
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  p.Resize(p.Columns() - 1, p.Rows());
+  Snapshot blank;
+  blank.cells.assign(static_cast<size_t>(p.Columns() * p.Rows()), ShownCell{});
+  f.redraw_bytes = static_cast<long>(p.ReadUntilQuiet(kFirstByteUs, kQuietUs));
+  f.redraw_least = LeastBytes(blank, p.Snap(), p.Columns(), p.Rows()).least;
+}
+
+void TypeText(std::vector<Step>& steps, std::string_view text) {
+  for (char c : text) steps.push_back({std::string(1, c), kType});
+}
+
+// A text, a few cursor moves inside it, then Enter.
+void TextField(std::vector<Step>& steps, std::string_view text, bool moves) {
+  TypeText(steps, text);
+  if (moves) {
+    for (const char* key : {"<Left>", "<Left>", "<Left>", "<Right>", "<Right>", "<Home>", "<End>"})
+      steps.push_back({key, kMove});
+  }
+}
+
+struct Texts {
+  std::vector<std::string> strings = {"John",   "Smith", "12 High Street", "Flat 3",
+                                      "Dayton", "OH",    "45402"};
+  std::vector<std::string> integers = {"1234", "-56", "789"};
+  std::vector<std::string> reals = {"1.5", "2.25", "3"};
+  std::vector<std::string> answers = {"Y", "N", "Y", "N"};
+  std::vector<std::string> dates = {"12251990", "12251989"};
+  std::vector<std::string> colors = {"1", "14"};
+} texts;
+
+SessionFigures UidemoSession() {
+  TempDir dir;
+  SessionFigures f;
+  PtyProgram p({options.uidemo}, Environment(dir), dir.path);
+  if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+
+  std::vector<Step> steps = {{" ", kScreen, "MAIN MENU"}, {"2", kType}};
+  steps.push_back({"\r", kScreen, "SCREEN 1 -- STRINGS"});
+  RunSteps(p, steps, f);
+  steps.clear();
+  MeasureRedraw(p, f);
+
+  for (size_t i = 0; i < texts.strings.size(); ++i) {
+    TextField(steps, texts.strings[i], i == 0 || i == 2);
+    steps.push_back({"\r", i + 1 < texts.strings.size() ? kField : kScreen});
+  }
+  steps.back().expect = "SCREEN 2 -- INTEGERS";
+  for (const std::string& value : texts.integers) {
+    TextField(steps, value, false);
+    steps.push_back({"\r", kField});
+  }
+  steps.push_back({" ", kScreen, "SCREEN 3 -- REALS"});
+  for (const std::string& value : texts.reals) {
+    TextField(steps, value, false);
+    steps.push_back({"\r", kField});
+  }
+  steps.push_back({" ", kScreen, "SCREEN 4 -- BOOLEANS"});
+  for (const std::string& answer : texts.answers) steps.push_back({answer, kField});
+  steps.push_back({" ", kScreen, "Do it again?"});
+  steps.push_back({"N", kScreen, "MAIN MENU"});
+
+  steps.push_back({"3", kType});
+  steps.push_back({"\r", kScreen, "Enter two dates"});
+  for (const std::string& date : texts.dates) {
+    TextField(steps, date, false);
+    steps.push_back({"\r", kField});
+  }
+  steps.back().expect = "between the two dates";
+  steps.push_back({"\x1b", kScreen, "MAIN MENU"});
+
+  steps.push_back({"4", kType});
+  steps.push_back({"\r", kScreen, "CHANGE COLORS"});
+  TextField(steps, texts.colors[0], false);
+  steps.push_back({"\r", kField});
+  steps.push_back({"\x7f", kOther});   // the field holds the colour in force
+  TextField(steps, texts.colors[1], false);
+  steps.push_back({"\r", kScreen, "Is this OK?"});
+  steps.push_back({"Y", kScreen, "MAIN MENU"});
+  steps.push_back({"\x1b", kOther, "QUIT NOW? (Y/N)"});
+  steps.push_back({"Y", kScreen, "Thank you for trying"});
+  RunSteps(p, steps, f);
+
+  rusage usage{};
+  if (!p.WaitExit(3000000, &usage)) Astray(p, "uidemo did not end");
+  f.total_bytes = static_cast<long>(p.TotalBytes());
+  f.peak_rss_kib = usage.ru_maxrss;
+  if (!std::filesystem::exists(dir.path + "/IO23.CFG")) Astray(p, "colours were not saved");
+  return f;
+}
+
+// dialog --form for one screen of the demonstration: the same labels,
+// field sizes and typed texts; Down between fields, Enter to finish.
+struct DialogForm {
+  std::string title;
+  std::vector<std::pair<std::string, int>> fields;   // label, length
+  std::vector<std::string> values;
+  bool moves = false;   // the demonstration's cursor moves on fields 0 and 2
+};
+
+std::vector<std::string> DialogArgs(const DialogForm& form) {
+  std::vector<std::string> args = {
+      options.dialog, "--output-fd", "1",  "--form",
+      form.title,     "20",          "60", std::to_string(form.fields.size())};
+  int row = 1;
+  for (const auto& [label, length] : form.fields) {
+    args.insert(args.end(), {label, std::to_string(row), "1", "", std::to_string(row), "15",
+                             std::to_string(length + 1), std::to_string(length)});
+    ++row;
+  }
+  return args;
+}
+
+void DialogSessions(SessionFigures& f) {
+  const std::vector<DialogForm> forms = {
+      {"SCREEN 1 -- STRINGS",
+       {{"First name:", 15},
+        {"Last name:", 10},
+        {"Address 1:", 15},
+        {"Address 2:", 15},
+        {"City:", 15},
+        {"State:", 2},
+        {"Zip:", 5}},
+       texts.strings,
+       true},
+      {"SCREEN 2 -- INTEGERS", {{"==>", 4}, {"==>", 4}, {"==>", 4}}, texts.integers},
+      {"SCREEN 3 -- REALS", {{"==>", 11}, {"==>", 11}, {"==>", 11}}, texts.reals},
+      {"SCREEN 4 -- BOOLEANS", {{"1 -", 1}, {"2 -", 1}, {"3 -", 1}, {"Lying?", 1}}, texts.answers},
+      {"Enter two dates", {{"DATE 1", 10}, {"DATE 2", 10}}, texts.dates},
+      {"CHANGE COLORS", {{"Background color (0-7):", 1}, {"Text color (0-15):", 2}}, texts.colors},
+  };
+  bool redraw_measured = false;
+  for (const DialogForm& form : forms) {
+    TempDir dir;
+    std::ofstream(dir.path + "/dialogrc").close();
+    PtyProgram p(DialogArgs(form), Environment(dir), dir.path);
+    if (p.WaitForText(form.title, 3000000) < 0) Astray(p, "no dialog form");
+    Snapshot blank;
+    blank.cells.assign(static_cast<size_t>(p.Columns() * p.Rows()), ShownCell{});
+    Tally& screen = f.kinds[kScreen];
+    ++screen.events;
+    // Everything from the start, set-up sequences included.
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    screen.bytes += static_cast<long>(p.TotalBytes());
+    screen.least += LeastBytes(blank, p.Snap(), p.Columns(), p.Rows()).least;
+    if (!redraw_measured) {
+      MeasureRedraw(p, f);
+      redraw_measured = true;
+    }
+    std::vector<Step> steps;
+    for (size_t i = 0; i < form.values.size(); ++i) {
+      TextField(steps, form.values[i], form.moves && (i == 0 || i == 2));
+      if (i + 1 < form.values.size()) steps.push_back({"<Down>", kField});
+    }
+    RunSteps(p, steps, f);
+    p.Type("\r");
+    rusage usage{};
+    if (!p.WaitExit(3000000, &usage)) Astray(p, "dialog did not end");
+    f.total_bytes += static_cast<long>(p.TotalBytes());
+    f.peak_rss_kib = std::max(f.peak_rss_kib, usage.ru_maxrss);
+  }
+}
+
+// ---- latency, Esc, start-up -------------------------------------------------
+
+struct Spread {
+  size_t count = 0;
+  double median_ms = 0, p99_ms = 0, max_ms = 0;
+};
+
+Spread SpreadOf(std::vector<int64_t> us) {
+  Spread s;
+  if (us.empty()) return s;
+  std::sort(us.begin(), us.end());
+  s.count = us.size();
+  s.median_ms = static_cast<double>(us[us.size() / 2]) / 1000;
+  s.p99_ms = static_cast<double>(us[std::min(us.size() - 1, us.size() * 99 / 100)]) / 1000;
+  s.max_ms = static_cast<double>(us.back()) / 1000;
+  return s;
+}
+
+// Keys none of which is refused in an empty 15-character text field: it
+// ends empty again, so the cycle repeats.
+std::vector<std::string> LatencyCycle() {
+  std::vector<std::string> keys;
+  for (char c : std::string("abcdefghij")) keys.emplace_back(1, c);
+  for (int i = 0; i < 3; ++i) keys.emplace_back("<Left>");
+  keys.emplace_back("x");
+  for (int i = 0; i < 2; ++i) keys.emplace_back("<Right>");
+  keys.emplace_back("<Home>");
+  keys.emplace_back("<End>");
+  for (int i = 0; i < 11; ++i) keys.emplace_back("\x7f");
+  return keys;
+}
+
+constexpr int kLatencyCycles = 40;
+constexpr int64_t kLatencyQuietUs = 3000;
+
+struct LatencyFigures {
+  Spread keys;
+  size_t late_bytes = 0;   // output that came after the quiet wait: a key that ran long
+};
+
+LatencyFigures MeasureKeys(PtyProgram& p) {
+  LatencyFigures f;
+  std::vector<int64_t> us;
+  std::map<std::string, std::vector<int64_t>> by_key;
+  const std::vector<std::string> cycle = LatencyCycle();
+  std::vector<int64_t> worst_of_cycle(kLatencyCycles, 0);
+  for (int n = 0; n < kLatencyCycles; ++n) {
+    for (const std::string& key : cycle) {
+      f.late_bytes += p.ReadPending();
+      const int64_t start = NowUs();
+      Press(p, key);
+      int64_t last = 0;
+      p.ReadUntilQuiet(kFirstByteUs, kLatencyQuietUs, &last);
+      if (last > 0) us.push_back(last - start);
+      worst_of_cycle[static_cast<size_t>(n)] =
+          std::max(worst_of_cycle[static_cast<size_t>(n)], last - start);
+      if (last > 0) by_key[key == "\x7f" ? "Backspace" : key].push_back(last - start);
+    }
+  }
+  f.keys = SpreadOf(us);
+  if (options.verbose) {
+    std::printf("    worst key of each cycle, us:");
+    for (int64_t w : worst_of_cycle) std::printf(" %lld", static_cast<long long>(w));
+    std::printf("\n");
+    for (const auto& [key, times] : by_key) {
+      const Spread s = SpreadOf(times);
+      std::printf("    %-10s %4zu  median %6.3f  p99 %6.3f  max %6.3f ms\n", key.c_str(), s.count,
+                  s.median_ms, s.p99_ms, s.max_ms);
+    }
+  }
+  return f;
+}
+
+struct UidemoTimes {
+  LatencyFigures latency;
+  Spread escape;
+  Spread startup;
+};
+
+UidemoTimes UidemoTiming() {
+  UidemoTimes t;
+  TempDir dir;
+  {
+    PtyProgram p({options.uidemo}, Environment(dir), dir.path);
+    if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    p.Type(" ");
+    if (p.WaitForText("MAIN MENU", 2000000) < 0) Astray(p, "no menu");
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    p.Type("2\r");
+    if (p.WaitForText("SCREEN 1", 2000000) < 0) Astray(p, "no screen 1");
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    t.latency = MeasureKeys(p);
+    if (!p.Contains("First name:") || p.Contains("abc")) Astray(p, "latency keys went astray");
+
+    p.Type("\x1b");
+    if (p.WaitForText("Do it again?", 2000000) < 0) Astray(p, "no end screen");
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    p.Type("N");
+    if (p.WaitForText("MAIN MENU", 2000000) < 0) Astray(p, "no menu");
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    std::vector<int64_t> escape_us;
+    for (int i = 0; i < 20; ++i) {
+      const int64_t start = NowUs();
+      p.Type("\x1b");
+      const int64_t seen = p.WaitForText("QUIT NOW? (Y/N)", 2000000);
+      if (seen < 0) Astray(p, "no quit question");
+      escape_us.push_back(seen - start);
+      p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+      p.Type("N");
+      p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+      if (p.Contains("QUIT NOW?")) Astray(p, "quit question stayed");
+    }
+    t.escape = SpreadOf(escape_us);
+    p.Type("\x1b");
+    p.WaitForText("QUIT NOW? (Y/N)", 2000000);
+    p.Type("Y");
+    p.WaitExit(3000000, nullptr);
+  }
+  std::vector<int64_t> startup_us;
+  for (int i = 0; i < 20; ++i) {
+    PtyProgram p({options.uidemo}, Environment(dir), dir.path);
+    if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    startup_us.push_back(p.LastByteUs() - p.ExecUs());
+    p.Type("\x1b");
+    p.WaitExit(3000000, nullptr);
+  }
+  t.startup = SpreadOf(startup_us);
+  return t;
+}
+
+struct DialogTimes {
+  LatencyFigures latency;
+  Spread startup;
+};
+
+DialogTimes DialogTiming() {
+  DialogTimes t;
+  TempDir dir;
+  std::ofstream(dir.path + "/dialogrc").close();
+  const DialogForm form{"LATENCY", {{"First name:", 15}}, {}};
+  {
+    PtyProgram p(DialogArgs(form), Environment(dir), dir.path);
+    if (p.WaitForText("LATENCY", 3000000) < 0) Astray(p, "no dialog form");
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    t.latency = MeasureKeys(p);
+    p.Type("\r");
+    p.WaitExit(3000000, nullptr);
+  }
+  std::vector<int64_t> startup_us;
+  for (int i = 0; i < 20; ++i) {
+    PtyProgram p(DialogArgs(form), Environment(dir), dir.path);
+    if (p.WaitForText("LATENCY", 3000000) < 0) Astray(p, "no dialog form");
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    startup_us.push_back(p.LastByteUs() - p.ExecUs());
+    p.Type("\r");
+    p.WaitExit(3000000, nullptr);
+  }
+  t.startup = SpreadOf(startup_us);
+  return t;
+}
+
+// ---- report -------------------------------------------------------------------
+
+double Ratio(double a, double b) {
+  return b > 0 ? a / b : 0;
+}
+
+struct Row {
+  std::string name;
+  double uidemo, uidemo_least, dialog, dialog_least;
+};
+
+void WriteSvg(const std::vector<Row>& rows, const std::string& path) {
+  // Horizontal bars on a log scale: uidemo, dialog and the least possible.
+  const int label_w = 250, bar_w = 420, row_h = 54, top = 40;
+  const int height = top + row_h * static_cast<int>(rows.size()) + 30;
+  auto x_of = [&](double v) { return label_w + bar_w * std::log10(std::max(v, 1.0)) / 4.0; };
+  std::ofstream out(path);
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << label_w + bar_w + 80
+      << "\" height=\"" << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  out << "<text x=\"10\" y=\"20\" font-weight=\"bold\">Bytes sent per change (log scale)</text>\n";
+  const char* colours[3] = {"#3465a4", "#cc7a00", "#999999"};
+  const char* names[3] = {"uidemo", "dialog", "least possible (uidemo screen)"};
+  for (int k = 0; k < 3; ++k) {
+    out << "<rect x=\"" << label_w + 40 + k * 90 << "\" y=\"10\" width=\"10\" height=\"10\" fill=\""
+        << colours[k] << "\"/><text x=\"" << label_w + 54 + k * 90 << "\" y=\"19\">" << names[k]
+        << "</text>\n";
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int y = top + row_h * static_cast<int>(i);
+    out << "<text x=\"10\" y=\"" << y + 26 << "\">" << rows[i].name << "</text>\n";
+    const double values[3] = {rows[i].uidemo, rows[i].dialog, rows[i].uidemo_least};
+    for (int k = 0; k < 3; ++k) {
+      const int by = y + 4 + 15 * k;
+      out << "<rect x=\"" << label_w << "\" y=\"" << by << "\" width=\""
+          << x_of(values[k]) - label_w << "\" height=\"13\" fill=\"" << colours[k] << "\"/>";
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f", values[k]);
+      out << "<text x=\"" << x_of(values[k]) + 4 << "\" y=\"" << by + 11 << "\">" << text
+          << "</text>\n";
+    }
+  }
+  for (int decade = 0; decade <= 4; ++decade) {
+    const double x = label_w + bar_w * decade / 4.0;
+    out << "<line x1=\"" << x << "\" y1=\"" << top << "\" x2=\"" << x << "\" y2=\"" << height - 25
+        << "\" stroke=\"#ddd\"/><text x=\"" << x - 8 << "\" y=\"" << height - 10 << "\">"
+        << static_cast<int>(std::pow(10, decade)) << "</text>\n";
+  }
+  out << "</svg>\n";
+}
+
+std::string FirstLineOf(const char* path, std::string_view prefix) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) return line;
+  }
+  return "";
+}
+
+std::string LoadAverage() {
+  std::string line = FirstLineOf("/proc/loadavg", "");
+  return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
+}
+
+void Target(const char* what, bool met, const std::string& figures) {
+  std::printf("  %-6s %-52s %s\n", met ? "met" : "MISSED", what, figures.c_str());
+}
+
+std::string Format(const char* format, double a, double b = 0) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+void PrintSpread(const char* what, const Spread& s) {
+  std::printf("%-44s %5zu   median %7.3f ms   p99 %7.3f ms   max %7.3f ms\n", what, s.count,
+              s.median_ms, s.p99_ms, s.max_ms);
+}
+
+}   // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--verbose") {
+      options.verbose = true;
+    } else if (i + 1 < argc && arg == "--uidemo") {
+      options.uidemo = argv[++i];
+    } else if (i + 1 < argc && arg == "--dialog") {
+      options.dialog = argv[++i];
+    } else if (i + 1 < argc && arg == "--svg") {
+      options.svg = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--uidemo PATH] [--dialog PATH] [--svg FILE] [--verbose]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+
+  std::string cpu = FirstLineOf("/proc/cpuinfo", "model name");
+  cpu = cpu.substr(std::min(cpu.size(), cpu.find(':') + 2));
+  std::printf("machine: %ld CPUs, %s; load average %s at the start\n",
+              sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), LoadAverage().c_str());
+  std::printf("terminal 80x25, TERM=xterm-256color, UTF-8; the same texts typed into both\n\n");
+  const SessionFigures ui = UidemoSession();
+  SessionFigures dl;
+  DialogSessions(dl);
+
+  std::printf("%-40s %9s %9s %6s | %9s %9s %6s | %s\n", "bytes per event", "uidemo", "least",
+              "ratio", "dialog", "least", "ratio", "uidemo/dialog");
+  std::vector<Row> rows;
+  for (int k = 0; k < kOther; ++k) {
+    const Tally& a = ui.kinds[k];
+    const Tally& b = dl.kinds[k];
+    std::printf("%-36s %3d %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f | %6.2f   (%d events)\n",
+                kKindNames[k], a.events, a.PerEvent(), a.LeastPerEvent(),
+                Ratio(a.PerEvent(), a.LeastPerEvent()), b.PerEvent(), b.LeastPerEvent(),
+                Ratio(b.PerEvent(), b.LeastPerEvent()), Ratio(a.PerEvent(), b.PerEvent()),
+                b.events);
+    rows.push_back(
+        {kKindNames[k], a.PerEvent(), a.LeastPerEvent(), b.PerEvent(), b.LeastPerEvent()});
+  }
+  std::printf("%-40s %9ld %9ld %6.2f | %9ld %9ld %6.2f | %6.2f\n", "full redraw (after a resize)",
+              ui.redraw_bytes, ui.redraw_least,
+              Ratio(static_cast<double>(ui.redraw_bytes), static_cast<double>(ui.redraw_least)),
+              dl.redraw_bytes, dl.redraw_least,
+              Ratio(static_cast<double>(dl.redraw_bytes), static_cast<double>(dl.redraw_least)),
+              Ratio(static_cast<double>(ui.redraw_bytes), static_cast<double>(dl.redraw_bytes)));
+  rows.push_back({"full redraw (after a resize)", static_cast<double>(ui.redraw_bytes),
+                  static_cast<double>(ui.redraw_least), static_cast<double>(dl.redraw_bytes),
+                  static_cast<double>(dl.redraw_least)});
+  std::printf("%-40s %9ld %26s %9ld   (%d and %d typed characters)\n", "whole session, bytes",
+              ui.total_bytes, "|", dl.total_bytes, ui.typed_keys, dl.typed_keys);
+  std::printf("%-40s %9ld %26s %9ld\n\n", "peak resident memory, KiB", ui.peak_rss_kib, "|",
+              dl.peak_rss_kib);
+
+  const UidemoTimes ut = UidemoTiming();
+  const DialogTimes dt = DialogTiming();
+  PrintSpread("uidemo: key to end of output, keys", ut.latency.keys);
+  PrintSpread("dialog: key to end of output, keys", dt.latency.keys);
+  if (ut.latency.late_bytes + dt.latency.late_bytes > 0) {
+    std::printf("  output after the %lld us quiet wait: uidemo %zu bytes, dialog %zu bytes\n",
+                static_cast<long long>(kLatencyQuietUs), ut.latency.late_bytes,
+                dt.latency.late_bytes);
+  }
+  PrintSpread("uidemo: lone Esc to \"QUIT NOW?\" shown", ut.escape);
+  PrintSpread("uidemo: exec to title screen drawn, runs", ut.startup);
+  PrintSpread("dialog: exec to form drawn, runs", dt.startup);
+  std::printf("load average %s at the end\n\ntargets:\n", LoadAverage().c_str());
+  const Tally& typed = ui.kinds[kType];
+  Target("bytes per typed character <= 1.5 x least",
+         typed.PerEvent() <= 1.5 * typed.LeastPerEvent(),
+         Format("%.2f x", Ratio(typed.PerEvent(), typed.LeastPerEvent())));
+  Target("bytes per typed character <= dialog's", typed.PerEvent() <= dl.kinds[kType].PerEvent(),
+         Format("%.1f against %.1f", typed.PerEvent(), dl.kinds[kType].PerEvent()));
+  Target("full redraw <= dialog's", ui.redraw_bytes <= dl.redraw_bytes,
+         Format("%.0f against %.0f bytes", static_cast<double>(ui.redraw_bytes),
+                static_cast<double>(dl.redraw_bytes)));
+  Target("key latency p99 < 2 ms", ut.latency.keys.p99_ms < 2,
+         Format("%.3f ms", ut.latency.keys.p99_ms));
+  Target("lone Esc to the quit question < 50 ms", ut.escape.max_ms < 50,
+         Format("%.1f ms at most", ut.escape.max_ms));
+  Target("start-up (median of 20) < 20 ms", ut.startup.median_ms < 20,
+         Format("%.3f ms", ut.startup.median_ms));
+  Target("peak resident memory of a session < 8 MiB", ui.peak_rss_kib < 8 * 1024,
+         Format("%.2f MiB", static_cast<double>(ui.peak_rss_kib) / 1024));
+  if (!options.svg.empty()) {
+    WriteSvg(rows, options.svg);
+    std::printf("\nplot written to %s\n", options.svg.c_str());
+  }
+  return 0;
+}
