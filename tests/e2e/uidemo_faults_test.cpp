@@ -168,12 +168,16 @@ TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
   }
 }
 
-// Menu choice 1 and back, over and over: every round redraws the whole
-// screen twice, far more than the terminal holds while no one reads it.
-std::string ManyRedraws() {
-  std::string keys;
-  for (int i = 0; i < 300; ++i) keys += "1\r ";
-  return keys;
+// Menu choice 1 and back, over and over, without reading the terminal: the
+// instructions and the menu are each drawn whole, and soon the terminal
+// holds no more. The program draws when it waits, so the keys go a screen
+// at a time. True once the program is blocked writing.
+bool FillTheTerminal(PtySession& session) {
+  for (int i = 0; i < 500; ++i) {
+    session.Type(i % 2 == 0 ? "1\r" : " ");
+    if (WaitUntilBlockedIn(session.Pid(), {kSysWrite}, 5)) return true;
+  }
+  return WaitUntilBlockedIn(session.Pid(), {kSysWrite}, 1000);
 }
 
 TEST_F(UidemoFaults, AHangUpWhileTheProgramIsStuckWritingEndsItAtOnce) {
@@ -186,8 +190,7 @@ TEST_F(UidemoFaults, AHangUpWhileTheProgramIsStuckWritingEndsItAtOnce) {
       session.emplace(std::vector<std::string>{UIDEMO_PATH});
     }
     ToTheMenu(*session);
-    session->Type(ManyRedraws());   // fits the terminal's input queue: nothing read meanwhile
-    ASSERT_TRUE(WaitUntilBlockedIn(session->Pid(), {kSysWrite}, 3000))
+    ASSERT_TRUE(FillTheTerminal(*session))
         << "never blocked writing; in call " << BlockedInSyscall(session->Pid());
 
     session->HangUp();
@@ -202,8 +205,7 @@ TEST_F(UidemoFaults, AHangUpWhileTheProgramIsStuckWritingEndsItAtOnce) {
 TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
   PtySession session({UIDEMO_PATH});
   ToTheMenu(session);
-  session.Type(ManyRedraws());
-  ASSERT_TRUE(WaitUntilBlockedIn(session.Pid(), {kSysWrite}, 3000)) << "never blocked writing";
+  ASSERT_TRUE(FillTheTerminal(session)) << "never blocked writing";
   session.Signal(SIGTERM);
   // Nothing is read from the terminal until the program has ended.
   const auto start = Clock::now();
