@@ -46,8 +46,8 @@ void EditText(std::string& text, uint8_t maxLength, uint8_t x, uint8_t y) {
     }
   } while (!TerminatorKeys.Contains(key));
 
-  if (text.size() < cells) {
-    GotoXY(static_cast<uint8_t>(x + text.size()), y);
-    WriteText("", static_cast<uint8_t>(cells - text.size()));
-  }
+  // The cursor ends behind the text even when the field is full and there
+  // are no underscores to blank.
+  GotoXY(static_cast<uint8_t>(x + text.size()), y);
+  if (text.size() < cells) WriteText("", static_cast<uint8_t>(cells - text.size()));
 }

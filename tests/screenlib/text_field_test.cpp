@@ -60,17 +60,19 @@ struct EndCase {
   std::string after;
   std::string shown;
   int16_t field_no;
+  int cursor;   // behind the field, wherever the edit left off
 };
 
 TEST_F(TextFieldTest, TheTerminatorLeavesTheTextWithBlanksBehindIt) {
   const EndCase cases[] = {
-      {"", 15, "\r", "", std::string(16, ' '), 2},
-      {"abc", 5, "\r", "abc", "abc   ", 2},
-      {"abc", 5, "de\x1b", "abcde", "abcde ", EscapeMark},   // Esc keeps the edit
-      {"abc", 5, "\x19\x1b", "", "      ", EscapeMark},
-      {"abc", 5, kUp, "abc", "abc   ", 0},
-      {"abc", 5, "\x12", "abc", "abc   ", PageUpMark},
-      {"abc", 5, "\x03", "abc", "abc   ", PageDownMark},
+      {"", 15, "\r", "", std::string(16, ' '), 2, 25},
+      {"abc", 5, "\r", "abc", "abc   ", 2, 15},
+      {"abc", 5, "de\x1b", "abcde", "abcde ", EscapeMark, 15},   // Esc keeps the edit
+      {"abc", 5, "\x19\x1b", "", "      ", EscapeMark, 15},
+      {"abc", 5, kUp, "abc", "abc   ", 0, 15},
+      {"abc", 5, "\x12", "abc", "abc   ", PageUpMark, 15},
+      {"abc", 5, "\x03", "abc", "abc   ", PageDownMark, 15},
+      {"abcde", 5, kHome + "\r", "abcde", "abcde ", 2, 15},   // full: nothing written
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.text + " " + testing::PrintToString(c.keys));
@@ -81,6 +83,7 @@ TEST_F(TextFieldTest, TheTerminatorLeavesTheTextWithBlanksBehindIt) {
     EXPECT_EQ(text, c.after);
     EXPECT_EQ(TextAt(kX, kY, static_cast<int>(c.shown.size())), c.shown);
     EXPECT_EQ(FieldNo, c.field_no);
+    EXPECT_EQ(CursorColumn(), c.cursor);
     EXPECT_EQ(Clicks(), 0);
   }
 }
