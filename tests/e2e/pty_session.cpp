@@ -113,6 +113,12 @@ PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
     if (!given) environment.emplace_back(fixed);
   }
 
+  if (!options.typed_before_start.empty() &&
+      write(master_, options.typed_before_start.data(), options.typed_before_start.size()) !=
+          static_cast<ssize_t>(options.typed_before_start.size())) {
+    throw std::runtime_error("PtySession: typing before the start failed");
+  }
+
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("PtySession: fork failed");
   if (pid_ == 0) {

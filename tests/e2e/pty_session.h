@@ -19,6 +19,9 @@ struct PtyOptions {
   int columns = 80;
   int rows = 25;
   std::vector<std::string> environment;   // "NAME=value" entries added to the fixed ones
+  // Keys typed before the program starts, while the terminal is still in
+  // the modes it had before (line mode, echo on).
+  std::string typed_before_start = {};
 };
 
 // A cell's colours as PC colour numbers (text 0-15, background 0-15), or -1

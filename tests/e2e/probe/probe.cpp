@@ -86,7 +86,13 @@ bool Act(const std::string& action) {
     Delay(50);
     StopTone();
   }
-  if (action == "delay") Delay(400);
+  if (action == "delay") {
+    // Shown as the delay starts: the console draws before it waits.
+    static int delays = 0;
+    GotoXY(1, 23);
+    WriteText("Delays: " + std::to_string(++delays));
+    Delay(400);
+  }
   return false;
 }
 
