@@ -288,6 +288,26 @@ void PtySession::PrintAfter(std::string_view bytes) {
   (void)!write(slave_, bytes.data(), bytes.size());
 }
 
+size_t PtySession::FillOutput() {
+  const char* name = ptsname(master_);
+  const int extra = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (extra < 0) return 0;
+  // Small writes: the terminal driver keeps a few small buffers in reserve
+  // that only writes this small may use. The far side goes on taking data
+  // for a moment after a write is refused, so keep on until a whole round
+  // is refused.
+  const char nuls[64] = {};
+  size_t total = 0;
+  for (size_t round = 1; round > 0;) {
+    round = 0;
+    for (ssize_t n; (n = write(extra, nuls, sizeof nuls)) > 0;) round += static_cast<size_t>(n);
+    total += round;
+    usleep(20000);
+  }
+  close(extra);
+  return total;
+}
+
 void PtySession::HangUp() {
   if (master_ >= 0) close(master_);
   master_ = -1;

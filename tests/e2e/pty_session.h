@@ -78,6 +78,12 @@ class PtySession {
   // printed them (e.g. a shell after the program has ended).
   void PrintAfter(std::string_view bytes);
 
+  // Writes to the terminal from the far side, without waiting, until it
+  // takes no more: a terminal that reads nothing, with every output buffer
+  // of the pseudo-terminal full, the spare ones too. Returns the bytes taken
+  // (NULs, which a terminal ignores).
+  size_t FillOutput();
+
   void Signal(int signal_number);
   // Closes the terminal's far side, as when a terminal window is closed.
   void HangUp();
