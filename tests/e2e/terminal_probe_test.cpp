@@ -158,6 +158,22 @@ TEST(TerminalProbeTest, DecodesEveryKeyOfTheList) {
   }
 }
 
+// A key and the start of a sequence read together, the rest of the
+// sequence in a later read: the wait for it runs from the Esc's arrival,
+// not from the next call for a key. The wait is long here, so the rest
+// comes well within it.
+TEST(TerminalProbeTest, ASequenceSplitAcrossReadsAfterAKeyStaysOneKey) {
+  PtySession session({PROBE_PATH, "exit", "escape-wait=3000"});
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  session.Settle();
+  session.Type("a\x1b");
+  ASSERT_TRUE(session.WaitForText("Keys: 1 ")) << session.ScreenText();
+  session.Type("[A");
+  ASSERT_TRUE(session.WaitForText("Keys: 3 ")) << session.ScreenText();
+  session.Settle();
+  EXPECT_EQ(Codes(session), (std::vector<int>{'a', 0, 72}));
+}
+
 TEST(TerminalProbeTest, KeysTypedBeforeStartAndDuringDelayAreKept) {
   PtySession session(Probe("delay"), PtyOptions{80, 25, {}, "xy"});
   ASSERT_TRUE(session.WaitForText("Keys: 2")) << session.ScreenText();
