@@ -221,13 +221,12 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   uint8_t ReadKeyCode() override {
-    int64_t last_byte_ms = 0;
     for (;;) {
       if (decoder_->HasKey()) return decoder_->TakeKey();   // typed ahead: show it later
       Flush();
       int timeout = -1;
       if (decoder_->Waiting()) {
-        timeout = static_cast<int>(std::max<int64_t>(0, last_byte_ms + escape_wait_ms - NowMs()));
+        timeout = static_cast<int>(std::max<int64_t>(0, last_byte_ms_ + escape_wait_ms - NowMs()));
       }
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
       const int ready = poll(fds, 2, timeout);
@@ -246,7 +245,7 @@ class TerminalConsole : public ConsoleBackend {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) TerminalGone(100, "terminal input");
         decoder_->Feed(std::string_view(bytes, static_cast<size_t>(n)));
-        last_byte_ms = NowMs();
+        last_byte_ms_ = NowMs();
       } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         TerminalGone(100, "terminal input");
       }
@@ -400,6 +399,9 @@ class TerminalConsole : public ConsoleBackend {
   bool speaker_ = false;
   bool gone_ = false;
   bool update_pending_ = false;
+  // When the last bytes came: the wait for the rest of a sequence runs from
+  // there, across calls, as a read can end with the start of one.
+  int64_t last_byte_ms_ = 0;
 };
 
 }   // namespace

@@ -113,6 +113,12 @@ PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
     if (!given) environment.emplace_back(fixed);
   }
 
+  if (!options.typed_before_start.empty() &&
+      write(master_, options.typed_before_start.data(), options.typed_before_start.size()) !=
+          static_cast<ssize_t>(options.typed_before_start.size())) {
+    throw std::runtime_error("PtySession: typing before the start failed");
+  }
+
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("PtySession: fork failed");
   if (pid_ == 0) {
@@ -280,6 +286,26 @@ void PtySession::Resize(int columns, int rows) {
 
 void PtySession::PrintAfter(std::string_view bytes) {
   (void)!write(slave_, bytes.data(), bytes.size());
+}
+
+size_t PtySession::FillOutput() {
+  const char* name = ptsname(master_);
+  const int extra = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (extra < 0) return 0;
+  // Small writes: the terminal driver keeps a few small buffers in reserve
+  // that only writes this small may use. The far side goes on taking data
+  // for a moment after a write is refused, so keep on until a whole round
+  // is refused.
+  const char nuls[64] = {};
+  size_t total = 0;
+  for (size_t round = 1; round > 0;) {
+    round = 0;
+    for (ssize_t n; (n = write(extra, nuls, sizeof nuls)) > 0;) round += static_cast<size_t>(n);
+    total += round;
+    usleep(20000);
+  }
+  close(extra);
+  return total;
 }
 
 void PtySession::HangUp() {

@@ -19,6 +19,9 @@ struct PtyOptions {
   int columns = 80;
   int rows = 25;
   std::vector<std::string> environment;   // "NAME=value" entries added to the fixed ones
+  // Keys typed before the program starts, while the terminal is still in
+  // the modes it had before (line mode, echo on).
+  std::string typed_before_start = {};
 };
 
 // A cell's colours as PC colour numbers (text 0-15, background 0-15), or -1
@@ -74,6 +77,12 @@ class PtySession {
   // Writes bytes to the terminal from the far side, as if another program
   // printed them (e.g. a shell after the program has ended).
   void PrintAfter(std::string_view bytes);
+
+  // Writes to the terminal from the far side, without waiting, until it
+  // takes no more: a terminal that reads nothing, with every output buffer
+  // of the pseudo-terminal full, the spare ones too. Returns the bytes taken
+  // (NULs, which a terminal ignores).
+  size_t FillOutput();
 
   void Signal(int signal_number);
   // Closes the terminal's far side, as when a terminal window is closed.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -157,16 +158,46 @@ TEST(TerminalProbeTest, DecodesEveryKeyOfTheList) {
   }
 }
 
-TEST(TerminalProbeTest, KeysTypedBeforeStartAndDuringDelayAreKept) {
-  PtySession session(Probe("delay"));
-  session.Type("xy");   // very likely before the console switched to raw mode
-  ASSERT_TRUE(session.WaitForText("Keys: 2")) << session.ScreenText();
-  session.Type("~");
-  session.Settle(20, 1000);
-  session.Type("ab");   // during the 400 ms delay
-  ASSERT_TRUE(session.WaitForText("Keys: 5")) << session.ScreenText();
+// A key and the start of a sequence read together, the rest of the
+// sequence in a later read: the wait for it runs from the Esc's arrival,
+// not from the next call for a key. The wait is long here, so the rest
+// comes well within it.
+TEST(TerminalProbeTest, ASequenceSplitAcrossReadsAfterAKeyStaysOneKey) {
+  PtySession session({PROBE_PATH, "exit", "escape-wait=3000"});
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
   session.Settle();
-  EXPECT_EQ(Codes(session), (std::vector<int>{'x', 'y', '~', 'a', 'b'}));
+  session.Type("a\x1b");
+  ASSERT_TRUE(session.WaitForText("Keys: 1 ")) << session.ScreenText();
+  session.Type("[A");
+  ASSERT_TRUE(session.WaitForText("Keys: 3 ")) << session.ScreenText();
+  session.Settle();
+  EXPECT_EQ(Codes(session), (std::vector<int>{'a', 0, 72}));
+}
+
+TEST(TerminalProbeTest, KeysTypedBeforeStartAndDuringDelayAreKept) {
+  PtySession session(Probe("delay"), PtyOptions{80, 25, {}, "xy"});
+  ASSERT_TRUE(session.WaitForText("Keys: 2")) << session.ScreenText();
+  // The terminal driver echoed them: they came before raw mode.
+  EXPECT_EQ(session.Output().substr(0, 2), "xy");
+  std::vector<int> expected{'x', 'y'};
+
+  // "ab" typed once the delay has begun (it shows its count first) and
+  // before it can have ended, 400 ms after the '~' that started it. A
+  // round too slow for that is tried again.
+  bool during_delay = false;
+  for (int round = 1; round <= 10 && !during_delay; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    session.Type("~");
+    ASSERT_TRUE(session.WaitForText("Delays: " + std::to_string(round))) << session.ScreenText();
+    session.Type("ab");
+    during_delay = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400);
+    expected.insert(expected.end(), {'~', 'a', 'b'});
+    ASSERT_TRUE(session.WaitForText("Keys: " + std::to_string(expected.size()) + " "))
+        << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(Codes(session), expected);
+  }
+  EXPECT_TRUE(during_delay) << "no round typed within the delay";
 }
 
 TEST(TerminalProbeTest, AToneWithoutASpeakerRingsTheBellOnce) {

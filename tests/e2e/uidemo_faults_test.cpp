@@ -203,27 +203,40 @@ TEST_F(UidemoFaults, AHangUpWhileTheProgramIsStuckWritingEndsItAtOnce) {
 }
 
 TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
-  PtySession session({UIDEMO_PATH});
-  ToTheMenu(session);
-  ASSERT_TRUE(FillTheTerminal(session)) << "never blocked writing";
-  session.Signal(SIGTERM);
-  // Nothing is read from the terminal until the program has ended.
-  const auto start = Clock::now();
-  bool running = true;
-  while (running && Clock::now() - start < std::chrono::milliseconds(kPromptMs)) {
-    running = !HasEnded(session.Pid());
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Filled by the program's own screens, the terminal may still take a
+  // short write, such as the restore string; filled to the last spare
+  // buffer first, it takes none, and the restore must give up waiting.
+  for (bool full_to_the_last_byte : {false, true}) {
+    SCOPED_TRACE(full_to_the_last_byte ? "terminal full to the last byte"
+                                       : "terminal filled by the program");
+    PtySession session({UIDEMO_PATH});
+    ToTheMenu(session);
+    if (full_to_the_last_byte) {
+      ASSERT_GT(session.FillOutput(), 0u);
+      session.Type("1\r");   // the instructions page, which the terminal cannot take
+      ASSERT_TRUE(WaitUntilBlockedIn(session.Pid(), {kSysWrite}, 2000)) << "never blocked writing";
+    } else {
+      ASSERT_TRUE(FillTheTerminal(session)) << "never blocked writing";
+    }
+    session.Signal(SIGTERM);
+    // Nothing is read from the terminal until the program has ended.
+    const auto start = Clock::now();
+    bool running = true;
+    while (running && Clock::now() - start < std::chrono::milliseconds(kPromptMs)) {
+      running = !HasEnded(session.Pid());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const Ending end = WaitForEnd(session);
+    ASSERT_TRUE(end.status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
+        << DescribeStatus(*end.status);
+    EXPECT_FALSE(running) << "still blocked " << kPromptMs << " ms after SIGTERM";
+    // The modes are back; the terminal took no output, so the screen part of
+    // the restore may be lost.
+    const termios after = session.Modes();
+    EXPECT_EQ(after.c_lflag, session.ModesBefore().c_lflag);
+    EXPECT_EQ(after.c_iflag, session.ModesBefore().c_iflag);
   }
-  const Ending end = WaitForEnd(session);
-  ASSERT_TRUE(end.status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
-      << DescribeStatus(*end.status);
-  EXPECT_FALSE(running) << "still blocked " << kPromptMs << " ms after SIGTERM";
-  // The modes are back; the terminal took no output, so the screen part of
-  // the restore may be lost.
-  const termios after = session.Modes();
-  EXPECT_EQ(after.c_lflag, session.ModesBefore().c_lflag);
-  EXPECT_EQ(after.c_iflag, session.ModesBefore().c_iflag);
 }
 
 TEST_F(UidemoFaults, SigtermDuringADelayEndsTheProgramAtOnceAndRestoresTheTerminal) {

@@ -1,7 +1,8 @@
 // A program for the end-to-end tests only. It draws every colour pair and
 // the PC glyphs, then shows each key code it reads. The key '~' does what
 // the first argument names: exit, error, return, abort, segv, fpe, throw,
-// tone or delay. A second argument "nohup" ignores hang-up signals.
+// tone or delay. Further arguments: "nohup" ignores hang-up signals,
+// "escape-wait=ms" sets how long an Esc waits for the rest of a sequence.
 #include <signal.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/terminal_backend.h"
 
 namespace {
 
@@ -86,7 +88,13 @@ bool Act(const std::string& action) {
     Delay(50);
     StopTone();
   }
-  if (action == "delay") Delay(400);
+  if (action == "delay") {
+    // Shown as the delay starts: the console draws before it waits.
+    static int delays = 0;
+    GotoXY(1, 23);
+    WriteText("Delays: " + std::to_string(++delays));
+    Delay(400);
+  }
   return false;
 }
 
@@ -94,7 +102,11 @@ bool Act(const std::string& action) {
 
 int main(int argc, char** argv) {
   const std::string action = argc > 1 ? argv[1] : "exit";
-  if (argc > 2 && std::string(argv[2]) == "nohup") signal(SIGHUP, SIG_IGN);
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "nohup") signal(SIGHUP, SIG_IGN);
+    if (option.rfind("escape-wait=", 0) == 0) SetEscapeWait(std::stoi(option.substr(12)));
+  }
   InitConsole();
   SetBreakCheck(false);
   SetBorderColor(12);
