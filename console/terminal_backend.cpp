@@ -89,9 +89,10 @@ constexpr int kSignalRestoreWaitMs = 250;
 
 // Safe in a signal handler. With `wait_ms` at -1 the restore string waits
 // for the terminal as long as it takes.
+// The flag is cleared only once the modes are back, so a signal that comes
+// while an ordinary restore is stuck writing still puts them back.
 void RestoreTerminal(int wait_ms = -1) {
   if (!raw_active) return;
-  raw_active = 0;
   if (tone_on) ioctl(STDOUT_FILENO, KIOCSOUND, 0);
   tone_on = 0;
   if (wait_ms < 0) {
@@ -100,6 +101,7 @@ void RestoreTerminal(int wait_ms = -1) {
     WriteWithin(STDOUT_FILENO, kRestore, sizeof kRestore - 1, wait_ms);
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  raw_active = 0;
 }
 
 // Restores for good: the program is ending.
@@ -127,10 +129,11 @@ void OnWindowChange(int) {
   errno = saved_errno;
 }
 
+// The flag goes up first: a signal between the two steps must restore.
 void EnterRawMode() {
+  raw_active = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
   WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
-  raw_active = 1;
 }
 
 // A stop request from outside (Ctrl+Z is a key here): the shell gets its
