@@ -35,10 +35,11 @@ std::string DirectoryOf(const std::string& path) {
 
 // The path the name finally stands for once every symbolic link on the way
 // is followed; the last one may point at a file that does not exist yet.
-std::string FollowLinks(std::string path) {
+// `found` tells whether it does, and `info` then describes it.
+std::string FollowLinks(std::string path, bool& found, struct stat& info) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    found = lstat(path.c_str(), &info) == 0;
+    if (!found || !S_ISLNK(info.st_mode)) return path;
     std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
     const ssize_t length = readlink(path.c_str(), target.data(), target.size());
     if (length < 0) FailWithErrno("SaveSettings");
@@ -140,12 +141,13 @@ void ReadColorSettings() {
 }
 
 void WriteColorSettings() {
-  const std::string target = FollowLinks(kSettingsFileName);
+  bool replaces_file = false;
+  struct stat old_info {};
+  const std::string target = FollowLinks(kSettingsFileName, replaces_file, old_info);
+  const std::string target_directory = DirectoryOf(target);
 
   // A file the user may not write keeps its record, as it would if it were
   // written in place; so does a directory of that name.
-  struct stat old_info {};
-  const bool replaces_file = stat(target.c_str(), &old_info) == 0;
   if (replaces_file) {
     const int probe = open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (probe < 0) FailWithErrno("SaveSettings");
@@ -154,7 +156,7 @@ void WriteColorSettings() {
 
   std::string temporary;
   std::optional<EndingSignalsHeld> held(std::in_place);
-  const int fd = CreateTemporaryFile(DirectoryOf(target), temporary);
+  const int fd = CreateTemporaryFile(target_directory, temporary);
   if (fd < 0) FailWithErrno("SaveSettings");
   if (replaces_file) {
     // The new file takes over the old one's permissions (and owner, where
@@ -181,7 +183,7 @@ void WriteColorSettings() {
 
   // The rename is on disk once the directory is; a file system that cannot
   // flush a directory has already kept it.
-  const int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directory = open(target_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     fsync(directory);
     close(directory);

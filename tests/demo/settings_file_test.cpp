@@ -180,32 +180,33 @@ TEST_F(SettingsFileTest, ADirectoryNamedLikeTheFileFailsTheSave) {
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
 }
 
-TEST_F(SettingsFileTest, AReadOnlyFileFailsTheSaveAndStaysAsItWas) {
+TEST_F(SettingsFileTest, AFileOrDirectoryTheUserMayNotWriteFailsTheSave) {
+  struct Case {
+    const char* name;
+    mode_t file_mode;
+    mode_t directory_mode;
+  };
+  constexpr Case kCases[] = {
+      // The directory is writable: a rename could replace the file, and must not.
+      {"a read-only file", 0444, 0777},
+      {"an unwritable directory", 0666, 0555},
+  };
   const Bytes old_record = SettingsRecord(4, 12);
-  WriteFileBytes(kSettingsFileName, old_record);
-  chmod(kSettingsFileName, 0444);
-  SetColorSettings(1, 14);
-  UnprivilegedScope scope;
-  SKIP_UNLESS_UNPRIVILEGED(scope);
-  // The directory is writable: a rename could replace the file, and must not.
-  const ProgramExit exit = ExpectExit([] { WriteColorSettings(); });
-  EXPECT_EQ(exit.code, EACCES);
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
-}
-
-TEST_F(SettingsFileTest, AnUnwritableDirectoryFailsTheSaveAndLeavesNothing) {
-  const Bytes old_record = SettingsRecord(4, 12);
-  WriteFileBytes(kSettingsFileName, old_record);
-  chmod(kSettingsFileName, 0666);
-  chmod(dir_.path().c_str(), 0555);
-  SetColorSettings(1, 14);
-  UnprivilegedScope scope;
-  SKIP_UNLESS_UNPRIVILEGED(scope);
-  const ProgramExit exit = ExpectExit([] { WriteColorSettings(); });
-  EXPECT_EQ(exit.code, EACCES);
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    chmod(dir_.path().c_str(), 0777);
+    std::filesystem::remove(kSettingsFileName);
+    WriteFileBytes(kSettingsFileName, old_record);
+    chmod(kSettingsFileName, c.file_mode);
+    chmod(dir_.path().c_str(), c.directory_mode);
+    SetColorSettings(1, 14);
+    UnprivilegedScope scope;
+    SKIP_UNLESS_UNPRIVILEGED(scope);
+    const ProgramExit exit = ExpectExit([] { WriteColorSettings(); });
+    EXPECT_EQ(exit.code, EACCES);
+    EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
+  }
 }
 
 }   // namespace

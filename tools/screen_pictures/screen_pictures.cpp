@@ -35,7 +35,6 @@ namespace fs = std::filesystem;
 constexpr SystemDate kToday{1991, 6, 14};
 
 // Key scripts, each building on the one before where the screens follow on.
-const std::string kPgDn{"\0Q", 2};
 const std::string kToMenu = " ";
 const std::string kStrings =
     kToMenu + "2\r" + "Grace\rHopper\r1 Navy Yard\rSuite 100\rArlington\rVA\r22202";
