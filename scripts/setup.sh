@@ -17,26 +17,25 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-
           libvterm-dev libbenchmark-dev locales)
 [[ "$mode" == test ]] && packages+=(clang libclang-rt-14-dev)
 
+as_root=()   # what puts a command in root's hands
+((EUID != 0)) && as_root=(sudo)
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
   done
   ((${#missing[@]} == 0)) && return 0
-  local sudo=()
-  ((EUID != 0)) && sudo=(sudo)
   echo "installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+  "${as_root[@]}" apt-get update
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     "${missing[@]}" </dev/null
 }
 
 # The conversions are tested once more under a locale with a decimal comma.
 ensure_comma_locale() {
   locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
-  local sudo=()
-  ((EUID != 0)) && sudo=(sudo)
-  "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+  "${as_root[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
     echo "could not make de_DE.UTF-8: the comma-locale test will be skipped"
 }
 
