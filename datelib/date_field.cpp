@@ -8,6 +8,7 @@
 #include "datelib/calendar.h"
 #include "datelib/date_text.h"
 #include "screenlib/commands.h"
+#include "screenlib/line_editor.h"
 #include "screenlib/navigation.h"
 #include "screenlib/prompts.h"
 #include "screenlib/screen_output.h"
@@ -107,11 +108,7 @@ void ParseDateBuffer(DateField& f) {
     int32_t value = 0;
     if (!text.empty()) {
       const Conversion<int32_t> read = TextToInt(text);
-      if (read.error_position != 0) {
-        WriteText("** CONVERSION ERROR ");
-        WriteInt(read.error_position);
-        ExitProgram(0);
-      }
+      if (read.error_position != 0) ReportConversionError(WhereX(), WhereY(), read.error_position);
       value = read.value;
     }
     f.date.*part.field = static_cast<int16_t>(value);   // the low 16 bits
@@ -165,7 +162,7 @@ void EditDate(DateRec& date, uint8_t column, uint8_t row) {
   while (FieldNo == f.this_field) {
     KeyCommand command = cmdNone;
     ReadCommand(command);
-    if (command >= '0' && command <= '9') {
+    if (DigitKeys.Contains(command)) {
       EnterDigit(f, static_cast<char>(command));
     } else if (EditingKeys.Contains(command)) {
       EditBuffer(f, command);

@@ -42,6 +42,9 @@ class KeySet {
 // The commands that end the editing of a field; MoveField takes them.
 inline constexpr KeySet TerminatorKeys{cmdPageDown, cmdUp, cmdEnter, cmdPageUp, cmdDown, cmdEscape};
 
+// The digit characters, which the number and date fields type.
+inline constexpr KeySet DigitKeys{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+
 // The commands the line editor carries out inside a field.
 inline constexpr KeySet EditingKeys{cmdHome,      cmdRight, cmdEnd,  cmdDelete,
                                     cmdBackspace, cmdLeft,  cmdClear};

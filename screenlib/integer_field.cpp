@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "screenlib/commands.h"
 #include "screenlib/line_editor.h"
-#include "screenlib/navigation.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
@@ -16,10 +15,6 @@ namespace {
 
 constexpr uint8_t kCapacity = 5;                     // characters of an integer field text
 constexpr std::string_view kHighestText = "32767";   // the highest five-character text
-
-bool IsDigit(KeyCommand key) {
-  return key >= '0' && key <= '9';
-}
 
 bool StartsWithMinus(const std::string& text) {
   return !text.empty() && text[0] == '-';
@@ -78,8 +73,7 @@ void EditInteger(int16_t& value, uint8_t width, uint8_t x, uint8_t y) {
   // A value the field cannot hold is not shown cut: the field starts empty.
   const bool fits = text.size() <= cells;
   if (!fits) text.clear();
-  WriteAt(text, x, y);
-  WriteText(RepeatChar('_', static_cast<int16_t>(cells - text.size())));
+  WriteAt(PadRight(text, '_', cells), x, y);
   if (!fits) Beep();
 
   auto cursor = static_cast<uint8_t>(text.size());
@@ -89,20 +83,13 @@ void EditInteger(int16_t& value, uint8_t width, uint8_t x, uint8_t y) {
     ReadCommand(key);
     if (key == '-') {
       TypeMinus(text, cursor, cells);
-    } else if (IsDigit(key)) {
+    } else if (DigitKeys.Contains(key)) {
       TypeDigit(text, cursor, key, cells, x, y);
-    } else if (EditingKeys.Contains(key)) {
-      EditCommand(text, cursor, key, cells, x, y);
-    } else if (TerminatorKeys.Contains(key)) {
-      MoveField(key);
     } else {
-      Click();
+      ApplyFieldKey(text, cursor, key, cells, x, y);
     }
   } while (!TerminatorKeys.Contains(key));
 
   value = ValueOf(text, cells, x, y);
-  if (cells > 0) {
-    GotoXY(x, y);
-    WriteInt(value, cells);
-  }
+  if (cells > 0) WriteIntAt(value, cells, x, y);
 }

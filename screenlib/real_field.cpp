@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "screenlib/commands.h"
 #include "screenlib/line_editor.h"
-#include "screenlib/navigation.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
@@ -15,10 +14,6 @@
 namespace {
 
 constexpr uint8_t kCapacity = 21;   // characters of a real field text
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The shape of a field's limits: integer room R = width - decimals, of which
 // the point takes one cell.
@@ -56,7 +51,8 @@ bool IntegerHasRoom(const Bookkeeping& b, const Limits& limits) {
 bool IsNumberText(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (!IsDigit(c) && c != '.' && !(c == '-' && i == 0)) return false;
+    const bool digit = DigitKeys.Contains(static_cast<KeyCommand>(c));
+    if (!digit && c != '.' && !(c == '-' && i == 0)) return false;
   }
   return std::count(text.begin(), text.end(), '.') <= 1;
 }
@@ -130,14 +126,13 @@ double ValueOf(std::string text, uint8_t width, uint8_t x, uint8_t y) {
 
 void EditReal(double& value, uint8_t width, uint8_t decimals, uint8_t x, uint8_t y) {
   const uint8_t cells = std::min(FieldCellsOnScreen(width, x, y), kCapacity);
-  const Limits limits{cells - (decimals < cells ? decimals : 0),   // 0..21
-                      decimals < cells ? decimals : 0};
+  const int kept_decimals = decimals < cells ? decimals : 0;
+  const Limits limits{cells - kept_decimals, kept_decimals};   // room 0..21
   std::string text = FieldTextOf(value, cells, limits);
-  const size_t shown = std::min<size_t>(text.size(), cells);
-  WriteAt(std::string_view(text).substr(0, shown), x, y);
-  WriteText(RepeatChar('_', static_cast<int16_t>(cells - shown)));
+  const auto shown = static_cast<uint8_t>(std::min<size_t>(text.size(), cells));
+  WriteAt(PadRight(std::string_view(text).substr(0, shown), '_', cells), x, y);
 
-  auto cursor = static_cast<uint8_t>(std::min<size_t>(text.size(), cells));
+  uint8_t cursor = shown;
   KeyCommand key;
   do {
     PlaceFieldCursor(x, cursor, y);
@@ -146,27 +141,20 @@ void EditReal(double& value, uint8_t width, uint8_t decimals, uint8_t x, uint8_t
       EditCommand(text, cursor, cmdClear, cells, x, y);
       GotoXY(x, y);
       Beep();
-      b = Bookkeeping{0, 0, 0};
+      b = Measure(text);
     }
     ReadCommand(key);
     if (key == '-') {
       TypeMinus(text, cursor, b, limits, cells);
     } else if (key == '.') {
       TypePoint(text, cursor, b, limits, cells);
-    } else if (IsDigit(static_cast<char>(key))) {
+    } else if (DigitKeys.Contains(key)) {
       TypeDigit(text, cursor, key, b, limits, cells);
-    } else if (EditingKeys.Contains(key)) {
-      EditCommand(text, cursor, key, cells, x, y);
-    } else if (TerminatorKeys.Contains(key)) {
-      MoveField(key);
     } else {
-      Click();
+      ApplyFieldKey(text, cursor, key, cells, x, y);
     }
   } while (!TerminatorKeys.Contains(key));
 
   value = ValueOf(text, cells, x, y);
-  if (cells > 0) {
-    GotoXY(x, y);
-    WriteReal(value, cells, static_cast<uint8_t>(limits.decimals));
-  }
+  if (cells > 0) WriteRealAt(value, cells, static_cast<uint8_t>(limits.decimals), x, y);
 }

@@ -5,7 +5,6 @@
 #include "console/console.h"
 #include "screenlib/commands.h"
 #include "screenlib/line_editor.h"
-#include "screenlib/navigation.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
@@ -23,8 +22,7 @@ bool IsPrintable(KeyCommand key) {
 void EditText(std::string& text, uint8_t maxLength, uint8_t x, uint8_t y) {
   const uint8_t cells = FieldCellsOnScreen(std::min(maxLength, kCapacity), x, y);
   if (text.size() > cells) text.resize(cells);
-  WriteAt(text, x, y);
-  WriteText(RepeatChar('_', static_cast<int16_t>(cells - text.size())));
+  WriteAt(PadRight(text, '_', cells), x, y);
 
   auto cursor = static_cast<uint8_t>(text.size());
   KeyCommand key;
@@ -37,12 +35,8 @@ void EditText(std::string& text, uint8_t maxLength, uint8_t x, uint8_t y) {
       } else {
         InsertAtCursor(text, cursor, static_cast<char>(key), cells);
       }
-    } else if (EditingKeys.Contains(key)) {
-      EditCommand(text, cursor, key, cells, x, y);
-    } else if (TerminatorKeys.Contains(key)) {
-      MoveField(key);
     } else {
-      Click();
+      ApplyFieldKey(text, cursor, key, cells, x, y);
     }
   } while (!TerminatorKeys.Contains(key));
 

@@ -52,23 +52,16 @@ double DaysBetweenYearByYear(DateRec a, DateRec b) {
          static_cast<int16_t>(jb.DayOfYear - ja.DayOfYear) + leap_days;
 }
 
-// DaysBetween from the first day of 1563 to each date of the table, so the
-// spans reach over the whole range.
-void BM_DaysBetween(benchmark::State& state) {
-  const auto& dates = Dates().dates;
-  const DateRec start{1563, 1, 1};
-  size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(DaysBetween(start, dates[i++ & (kDates - 1)]));
-  state.SetItemsProcessed(state.iterations());
-}
+using DayCounter = double (*)(DateRec, DateRec);
 
-void BM_DaysBetweenYearByYear(benchmark::State& state) {
+// The count from the first day of 1563 to each date of the table, so the
+// spans reach over the whole range.
+template <DayCounter Count>
+void BM_DaysFrom1563(benchmark::State& state) {
   const auto& dates = Dates().dates;
   const DateRec start{1563, 1, 1};
   size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(DaysBetweenYearByYear(start, dates[i++ & (kDates - 1)]));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(Count(start, dates[i++ & (kDates - 1)]));
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -83,22 +76,13 @@ void BM_ChronoDaysBetween(benchmark::State& state) {
 }
 
 // The full span at once, 1 January 1563 to 31 December 9999.
-void BM_DaysBetweenFullSpan(benchmark::State& state) {
+template <DayCounter Count>
+void BM_DaysFullSpan(benchmark::State& state) {
   DateRec a{1563, 1, 1}, b{9999, 12, 31};
   for (auto _ : state) {
     benchmark::DoNotOptimize(a);
     benchmark::DoNotOptimize(b);
-    benchmark::DoNotOptimize(DaysBetween(a, b));
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
-void BM_DaysBetweenYearByYearFullSpan(benchmark::State& state) {
-  DateRec a{1563, 1, 1}, b{9999, 12, 31};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    benchmark::DoNotOptimize(DaysBetweenYearByYear(a, b));
+    benchmark::DoNotOptimize(Count(a, b));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -164,11 +148,11 @@ void BM_ChronoNextDay(benchmark::State& state) {
 
 }   // namespace
 
-BENCHMARK(BM_DaysBetween);
-BENCHMARK(BM_DaysBetweenYearByYear);
+BENCHMARK(BM_DaysFrom1563<DaysBetween>);
+BENCHMARK(BM_DaysFrom1563<DaysBetweenYearByYear>);
 BENCHMARK(BM_ChronoDaysBetween);
-BENCHMARK(BM_DaysBetweenFullSpan);
-BENCHMARK(BM_DaysBetweenYearByYearFullSpan);
+BENCHMARK(BM_DaysFullSpan<DaysBetween>);
+BENCHMARK(BM_DaysFullSpan<DaysBetweenYearByYear>);
 BENCHMARK(BM_CompareDates);
 BENCHMARK(BM_ChronoCompare);
 BENCHMARK(BM_DayOfWeek);

@@ -17,10 +17,6 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr DateRec D(int16_t year, int16_t month, int16_t day) {
-  return DateRec{year, month, day};
-}
-
 TEST(BadDateTest, SurplusMonthsAndDaysCarryOver) {
   struct Case {
     DateRec bad;

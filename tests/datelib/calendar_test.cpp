@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr DateRec D(int16_t year, int16_t month, int16_t day) {
-  return DateRec{year, month, day};
-}
-
 TEST(IsLeapYearTest, CenturiesAreLeapOnlyEveryFourHundredYears) {
   struct Case {
     int16_t year;

@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr DateRec D(int16_t year, int16_t month, int16_t day) {
-  return DateRec{year, month, day};
-}
-
 // Passes everything to the fixture's virtual backend, and notes each text
 // that appears on the error line while a key is awaited.
 class MessageRecorder : public ConsoleBackend {

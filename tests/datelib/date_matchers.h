@@ -1,9 +1,15 @@
-// Comparing and printing dates in test expectations.
+// Writing, comparing and printing dates in test expectations.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 
 #include "datelib/date_record.h"
+
+// A record written year first, as the tables read.
+constexpr DateRec D(int16_t year, int16_t month, int16_t day) {
+  return DateRec{year, month, day};
+}
 
 inline bool operator==(const DateRec& a, const DateRec& b) {
   return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day;

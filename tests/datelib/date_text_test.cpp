@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr DateRec D(int16_t year, int16_t month, int16_t day) {
-  return DateRec{year, month, day};
-}
-
 TEST(DateTextTest, RightAlignsEachNumberWithBlanks) {
   struct Case {
     DateRec date;
