@@ -3,9 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +11,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "e2e/pty_spawn.h"
 
 int64_t NowUs() {
   timespec now{};
@@ -39,38 +39,16 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv,
                        const std::vector<std::string>& environment, const std::string& cwd,
                        int columns, int rows)
     : columns_(columns), rows_(rows) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
   int slave = -1;
-  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
-    throw std::runtime_error("openpty failed");
-  }
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(master_, F_SETFL, O_NONBLOCK);
+  if (!OpenPty(columns, rows, master_, slave)) throw std::runtime_error("openpty failed");
   // Closed by exec: its end of file marks the moment the program starts.
   int exec_pipe[2];
   if (pipe2(exec_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    close(exec_pipe[0]);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    if (slave > STDERR_FILENO) close(slave);
+  pid_ = SpawnOnPty(slave, argv, environment, [&cwd] {
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> args, env;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    execve(args[0], args.data(), env.data());
-    _exit(127);
-  }
+  });
+  if (pid_ < 0) throw std::runtime_error("fork failed");
   close(exec_pipe[1]);
   close(slave);
   char byte;
@@ -219,10 +197,7 @@ void PtyProgram::Resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;
   vterm_set_size(vterm_, rows, columns);
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
-  ioctl(master_, TIOCSWINSZ, &size);
+  ResizePty(master_, columns, rows);
 }
 
 bool PtyProgram::WaitExit(int64_t max_us, rusage* usage) {

@@ -3,9 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -16,6 +14,7 @@
 #include <stdexcept>
 
 #include "console/cp437.h"
+#include "e2e/pty_spawn.h"
 
 namespace {
 
@@ -91,15 +90,10 @@ const VTermScreenCallbacks kCallbacks = {
 PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
     : columns_(options.columns), rows_(options.rows) {
   if (argv.empty()) throw std::invalid_argument("PtySession: no program");
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns_);
-  size.ws_row = static_cast<unsigned short>(rows_);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+  if (!OpenPty(columns_, rows_, master_, slave_)) {
     throw std::runtime_error("PtySession: openpty failed");
   }
   tcgetattr(slave_, &modes_before_);
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(master_, F_SETFL, O_NONBLOCK);
 
   // The caller's entries first: a name given there replaces the default.
   std::vector<std::string> environment = options.environment;
@@ -119,25 +113,11 @@ PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
     throw std::runtime_error("PtySession: typing before the start failed");
   }
 
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("PtySession: fork failed");
-  if (pid_ == 0) {
-    setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, STDIN_FILENO);
-    dup2(slave_, STDOUT_FILENO);
-    dup2(slave_, STDERR_FILENO);
-    if (slave_ > STDERR_FILENO) close(slave_);
+  pid_ = SpawnOnPty(slave_, argv, environment, [] {
     const rlimit no_core{0, 0};   // the fatal-signal tests must not leave core files
     setrlimit(RLIMIT_CORE, &no_core);
-    std::vector<char*> args, env;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    execve(args[0], args.data(), env.data());
-    _exit(127);
-  }
+  });
+  if (pid_ < 0) throw std::runtime_error("PtySession: fork failed");
 
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
@@ -278,10 +258,7 @@ void PtySession::Resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;
   vterm_set_size(vterm_, rows, columns);
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
-  ioctl(master_, TIOCSWINSZ, &size);   // the kernel sends SIGWINCH
+  ResizePty(master_, columns, rows);
 }
 
 void PtySession::PrintAfter(std::string_view bytes) {

@@ -130,41 +130,50 @@ class UidemoFaults : public ::testing::Test {
     EXPECT_FALSE(session.AlternateScreen());
   }
 
+  // Starts uidemo with the hang-up signal ignored from the start, as under
+  // nohup, or as it comes.
+  static void StartUidemo(std::optional<PtySession>& session, bool hang_up_ignored) {
+    IgnoreHangUpSignal nohup(hang_up_ignored);
+    session.emplace(std::vector<std::string>{UIDEMO_PATH});
+  }
+
+  // With the hang-up signal as it comes, the program dies of it; with it
+  // ignored, the failed read or write ends the program with its report code.
+  static void ExpectEndedByHangUp(const std::optional<int>& status, bool signal_ignored) {
+    ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+    if (!signal_ignored) {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << DescribeStatus(*status);
+    } else {
+      ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
+      EXPECT_TRUE(WEXITSTATUS(*status) == 100 || WEXITSTATUS(*status) == 101)
+          << DescribeStatus(*status);
+    }
+  }
+
+  // Hangs up: the program ends at once, without a busy loop, leaving no file.
+  void ExpectAHangUpEndsItAtOnce(PtySession& session, bool hang_up_ignored, double cpu_before) {
+    session.HangUp();
+    const Ending end = WaitForEnd(session);
+    ExpectEndedByHangUp(end.status, hang_up_ignored);
+    EXPECT_LT(end.ms, kPromptMs);
+    EXPECT_LT(ChildrenCpuSeconds() - cpu_before, kMaxCpuSeconds) << "a busy loop";
+    EXPECT_TRUE(dir_.Entries().empty());
+  }
+
   ScratchDirectory dir_;
 };
-
-// With the hang-up signal as it comes, the program dies of it; with it
-// ignored, the failed read or write ends the program with its report code.
-void ExpectEndedByHangUp(const std::optional<int>& status, bool signal_ignored) {
-  ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
-  if (!signal_ignored) {
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << DescribeStatus(*status);
-  } else {
-    ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
-    EXPECT_TRUE(WEXITSTATUS(*status) == 100 || WEXITSTATUS(*status) == 101)
-        << DescribeStatus(*status);
-  }
-}
 
 TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
   for (bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "hang-up signal ignored" : "hang-up signal as it comes");
     const double cpu_before = ChildrenCpuSeconds();
     std::optional<PtySession> session;
-    {
-      IgnoreHangUpSignal nohup(ignored);
-      session.emplace(std::vector<std::string>{UIDEMO_PATH});
-    }
+    StartUidemo(session, ignored);
     ToTheMenu(*session);
     ASSERT_TRUE(WaitUntilBlockedIn(session->Pid(), {kSysPoll, kSysPpoll}, 2000))
         << "not waiting for a key";
 
-    session->HangUp();
-    const Ending end = WaitForEnd(*session);
-    ExpectEndedByHangUp(end.status, ignored);
-    EXPECT_LT(end.ms, kPromptMs);
-    EXPECT_LT(ChildrenCpuSeconds() - cpu_before, kMaxCpuSeconds) << "a busy loop";
-    EXPECT_TRUE(dir_.Entries().empty());
+    ExpectAHangUpEndsItAtOnce(*session, ignored, cpu_before);
   }
 }
 
@@ -185,20 +194,12 @@ TEST_F(UidemoFaults, AHangUpWhileTheProgramIsStuckWritingEndsItAtOnce) {
     SCOPED_TRACE(ignored ? "hang-up signal ignored" : "hang-up signal as it comes");
     const double cpu_before = ChildrenCpuSeconds();
     std::optional<PtySession> session;
-    {
-      IgnoreHangUpSignal nohup(ignored);
-      session.emplace(std::vector<std::string>{UIDEMO_PATH});
-    }
+    StartUidemo(session, ignored);
     ToTheMenu(*session);
     ASSERT_TRUE(FillTheTerminal(*session))
         << "never blocked writing; in call " << BlockedInSyscall(session->Pid());
 
-    session->HangUp();
-    const Ending end = WaitForEnd(*session);
-    ExpectEndedByHangUp(end.status, ignored);
-    EXPECT_LT(end.ms, kPromptMs);
-    EXPECT_LT(ChildrenCpuSeconds() - cpu_before, kMaxCpuSeconds) << "a busy loop";
-    EXPECT_TRUE(dir_.Entries().empty());
+    ExpectAHangUpEndsItAtOnce(*session, ignored, cpu_before);
   }
 }
 

@@ -30,6 +30,13 @@ class UidemoWalkthrough : public ::testing::Test {
     session.Settle(100, 3000);
   }
 
+  // From the title to the menu.
+  static void ToTheMenu(PtySession& session) {
+    ASSERT_TRUE(session.WaitForText("PRESS SPACE BAR"));
+    Press(session, " ");
+    ASSERT_TRUE(session.WaitForText("MAIN MENU"));
+  }
+
   static void ExpectExitCode(PtySession& session, int code) {
     const std::optional<int> status = session.WaitExit();
     ASSERT_TRUE(status.has_value()) << "uidemo did not end";
@@ -69,9 +76,7 @@ TEST_F(UidemoWalkthrough, StartsWithoutAFileAndQuitsThroughTheMenu) {
 
 TEST_F(UidemoWalkthrough, DataEntryWithTotalsAndPaging) {
   PtySession session(kUidemo);
-  ASSERT_TRUE(session.WaitForText("PRESS SPACE BAR"));
-  Press(session, " ");
-  ASSERT_TRUE(session.WaitForText("MAIN MENU"));
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu(session));
   Press(session, "2\r");
   ASSERT_TRUE(session.WaitForText("SCREEN 1 -- STRINGS")) << session.ScreenText();
   Press(session, "Ada\rLovell\r");
@@ -104,9 +109,7 @@ TEST_F(UidemoWalkthrough, DataEntryWithTotalsAndPaging) {
 
 TEST_F(UidemoWalkthrough, DatesOneYearApart) {
   PtySession session(kUidemo);
-  ASSERT_TRUE(session.WaitForText("PRESS SPACE BAR"));
-  Press(session, " ");
-  ASSERT_TRUE(session.WaitForText("MAIN MENU"));
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu(session));
   Press(session, "3\r");
   ASSERT_TRUE(session.WaitForText("Enter two dates, press ESC to quit.")) << session.ScreenText();
   Press(session, "12251990\r12251989\r");
@@ -125,9 +128,7 @@ TEST_F(UidemoWalkthrough, DatesOneYearApart) {
 TEST_F(UidemoWalkthrough, ConfirmedColoursAreSavedAndUsedAtTheNextStart) {
   {
     PtySession session(kUidemo);
-    ASSERT_TRUE(session.WaitForText("PRESS SPACE BAR"));
-    Press(session, " ");
-    ASSERT_TRUE(session.WaitForText("MAIN MENU"));
+    ASSERT_NO_FATAL_FAILURE(ToTheMenu(session));
     Press(session, "4\r");
     ASSERT_TRUE(session.WaitForText("CHANGE COLORS")) << session.ScreenText();
     Press(session, std::string("1\r") + std::string(kClear) + "14\r");
