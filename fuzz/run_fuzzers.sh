@@ -2,7 +2,9 @@
 # Runs every fuzz target listed in <build dir>/fuzzers.txt for a bounded
 # time, a few at a time, starting from the committed corpus. Any finding
 # (crash, failed check, leak, an input that runs too long) fails the run;
-# the input that caused it is kept in <build dir>/findings/.
+# the input that caused it is kept in <build dir>/findings/. A line is
+# printed as each target ends, and every QB_FUZZ_HEARTBEAT seconds (20)
+# while they run, so a long run is never silent.
 #
 #   fuzz/run_fuzzers.sh <build dir> [seconds per target] [targets at once]
 set -euo pipefail
@@ -10,11 +12,15 @@ set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
 seconds="${2:-60}"
 at_once="${3:-2}"
+heartbeat="${QB_FUZZ_HEARTBEAT:-20}"
 manifest="$build_dir/fuzzers.txt"
 [[ -s "$manifest" ]] || { echo "no fuzz targets listed in $manifest" >&2; exit 1; }
 
 findings="$build_dir/findings"
 mkdir -p "$findings" "$build_dir/corpus" "$build_dir/logs"
+
+status_dir="$(mktemp -d)"
+trap 'rm -rf "$status_dir"' EXIT
 
 run_one() {   # run_one <name> <committed corpus>
   local name="$1" seeds="$2" work="$build_dir/corpus/$1" log="$build_dir/logs/$1.log"
@@ -27,22 +33,41 @@ run_one() {   # run_one <name> <committed corpus>
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
   if ((status == 0)); then
     echo "fuzz $name: $runs inputs in ${seconds} s, no finding"
+    touch "$status_dir/$name.ok"
   else
     echo "fuzz $name: FINDING (exit $status), see $log and $findings/"
-    grep -E 'check failed|ERROR:|SUMMARY' "$log" | head -5
+    grep -E 'check failed|ERROR:|SUMMARY' "$log" | head -5 || true
   fi
-  return "$status"
+  touch "$status_dir/$name.done"
 }
 
-status_dir="$(mktemp -d)"
-trap 'rm -rf "$status_dir"' EXIT
+total="$(wc -l <"$manifest")"
+start=$SECONDS
+last_beat=$SECONDS
+# Waits while `limit` or more targets run, with a heartbeat line.
+wait_below() {
+  local limit="$1"
+  while (($(jobs -rp | wc -l) >= limit)); do
+    sleep 1
+    if ((SECONDS - last_beat >= heartbeat)); then
+      last_beat=$SECONDS
+      local done_count
+      done_count="$(find "$status_dir" -name '*.done' | wc -l)"
+      echo "fuzzing: $done_count of $total targets done, $((SECONDS - start)) s"
+    fi
+  done
+}
+
 while read -r name seeds; do
-  while (($(jobs -rp | wc -l) >= at_once)); do sleep 1; done
-  (run_one "$name" "$seeds" && touch "$status_dir/$name.ok") &
+  wait_below "$at_once"
+  run_one "$name" "$seeds" &
 done <"$manifest"
+wait_below 1
 wait
+
 failed=0
 while read -r name _; do
   [[ -e "$status_dir/$name.ok" ]] || failed=1
 done <"$manifest"
+echo "fuzzing: $total targets in $((SECONDS - start)) s, $( ((failed)) && echo "a finding" || echo "no finding")"
 exit "$failed"

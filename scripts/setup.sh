@@ -2,8 +2,14 @@
 # One-step set-up on Debian: installs the packages that are missing, builds,
 # and then either starts the demonstration or runs every test.
 #
-#   scripts/setup.sh run    build and start build/bin/uidemo
-#   scripts/setup.sh test   build and run the whole test suite
+#   scripts/setup.sh run    build only uidemo and its libraries, then start it
+#   scripts/setup.sh test   build and run every test job, then print a verdict
+#
+# `test` runs each job even when an earlier one failed, writes each job's
+# output to build/logs/<job>.log, prints the tail of a failed job's log, and
+# ends with a table of the jobs and the line "N passed, M failed". It exits
+# non-zero when any job failed. QB_FUZZ_SECONDS (60) is the time per fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,9 +19,11 @@ if [[ "$mode" != run && "$mode" != test ]]; then
   exit 2
 fi
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libvterm-dev libbenchmark-dev locales)
-[[ "$mode" == test ]] && packages+=(clang libclang-rt-14-dev)
+# What building the program needs; the test jobs need the rest.
+packages=(g++ cmake ninja-build pkg-config libncurses-dev)
+[[ "$mode" == test ]] && packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
+                                    locales clang libclang-rt-14-dev
+                                    dpkg-dev lintian man-db)
 
 as_root=()   # what puts a command in root's hands
 ((EUID != 0)) && as_root=(sudo)
@@ -27,9 +35,9 @@ install_missing() {
   done
   ((${#missing[@]} == 0)) && return 0
   echo "installing: ${missing[*]}"
-  "${as_root[@]}" apt-get update
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-    "${missing[@]}" </dev/null
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    --no-install-recommends "${missing[@]}" </dev/null >/dev/null
 }
 
 # The conversions are tested once more under a locale with a decimal comma.
@@ -39,37 +47,56 @@ ensure_comma_locale() {
     echo "could not make de_DE.UTF-8: the comma-locale test will be skipped"
 }
 
+# Build and test processes at once: the cores, at most QB_JOBS (6).
 jobs_cpu="$(nproc)"
+((jobs_cpu > ${QB_JOBS:-6})) && jobs_cpu="${QB_JOBS:-6}"
+version="$(sed -n 's/^project(quarnelbrook VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 
-build() {   # build <dir> [cmake options...]
-  local dir="$1"
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs_cpu"
+# ---------------------------------------------------------------------------
+# Helpers for the jobs. A job's output goes to its log; progress lines go to
+# the terminal (file descriptor 3).
+
+progress() {
+  echo "    $*" >&3
+  touch "$beat_file"
 }
 
-timed() {   # timed <name> <command...>: runs a job and prints its time
-  local name="$1" start=$SECONDS
+build() {   # build <dir> [cmake options...]; $build_target, when set, is all it builds
+  local dir="$1"
   shift
-  echo "=== $name"
-  "$@"
-  echo "=== $name: $((SECONDS - start)) s"
+  progress "configuring and building $dir"
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs_cpu" ${build_target:+--target "$build_target"}
+}
+
+run_ctest() {   # run_ctest <build dir>
+  progress "running the tests of $1"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs_cpu"
+}
+
+# ---------------------------------------------------------------------------
+# The jobs. Each is a function that fails on the first failing command.
+
+all_parts=(-DQB_BUILD_TESTS=ON -DQB_BUILD_BENCHMARKS=ON -DQB_BUILD_FUZZERS=ON -DQB_BUILD_TOOLS=ON)
+
+job_build() {
+  build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${all_parts[@]}"
 }
 
 job_unit() {
-  ctest --test-dir build --output-on-failure -j "$jobs_cpu"
+  run_ctest build
 }
 
 # Any sanitizer report fails the run.
 job_sanitizers() {
-  build build-asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON
+  build build-asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON "${all_parts[@]}"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs_cpu"
+    run_ctest build-asan
 }
 
 job_clang() {
-  CXX=clang++ build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  ctest --test-dir build-clang --output-on-failure -j "$jobs_cpu"
+  CXX=clang++ build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo "${all_parts[@]}"
+  run_ctest build-clang
 }
 
 # The libraries as another program meets them: installed into a prefix, then
@@ -78,38 +105,150 @@ job_clang() {
 job_installed_example() {
   local prefix="$PWD/build/install-test" example="$PWD/build/example"
   rm -rf "$prefix" "$example"
-  cmake --install build --prefix "$prefix" >/dev/null
-  cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --install build --prefix "$prefix"
+  build_example "$prefix" "$example" "$prefix/lib/pkgconfig"
+}
+
+build_example() {   # build_example <prefix> <build dir> <pkg-config dir>
+  local prefix="$1" example="$2" pc_dir="$3"
+  progress "building the example against $prefix"
+  cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
   cmake --build "$example" -j "$jobs_cpu"
   "$example/member_form_check"
-  # shellcheck disable=SC2046
+  local flags
+  flags="$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quarnelbrook-datelib)"
+  # shellcheck disable=SC2086
   c++ -std=c++20 -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
-    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs quarnelbrook-datelib) \
-    -o "$example/member_form_pkgconfig"
+    $flags -o "$example/member_form_pkgconfig"
+  [[ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion quarnelbrook-datelib)" == "$version" ]]
+}
+
+# The Debian packages: built with Debian's hardening flags, checked by
+# lintian, unpacked into a scratch root, the example built against that
+# root, and every manual page rendered.
+job_debian_packages() {
+  local dir="$PWD/build-deb" root="$PWD/build-deb/root"
+  rm -rf "$dir/packages" "$root" "$dir/example"
+  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DQB_BUILD_TESTS=OFF -DQB_BUILD_TOOLS=ON
+  progress "making the packages"
+  (cd "$dir" && cpack -G DEB -B "$dir/packages")
+  local debs=("$dir"/packages/*.deb)
+  ((${#debs[@]} == 2))
+  for deb in "${debs[@]}"; do
+    progress "lintian $(basename "$deb")"
+    dpkg-deb --info "$deb"
+    [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]]
+    lintian --fail-on error --info "$deb" | tee "$deb.lintian"
+    dpkg-deb -x "$deb" "$root"
+  done
+
+  local pc_dir
+  pc_dir="$(dirname "$(find "$root" -name quarnelbrook-datelib.pc)")"
+  build_example "$root/usr" "$dir/example" "$pc_dir"
+
+  progress "rendering the manual pages"
+  local pages=("$root"/usr/share/man/man*/*.gz) rendered
+  ((${#pages[@]} > 2))
+  for page in "${pages[@]}"; do
+    rendered="$(MANWIDTH=80 LC_ALL=C.UTF-8 MANPAGER=cat man --warnings -l "$page" 2>&1)"
+    if [[ -z "$rendered" ]] || grep -qi 'warning' <<<"$rendered"; then
+      echo "manual page $page does not render cleanly:"
+      grep -i 'warning' <<<"$rendered" || echo "(no output)"
+      return 1
+    fi
+    echo "rendered $(basename "$page"): $(wc -l <<<"$rendered") lines"
+  done
+  zcat "$root/usr/share/man/man1/uidemo.1.gz" | grep -q "uidemo $version"
+}
+
+job_soak() {
+  build/bin/program_soak 1000000
 }
 
 # The fuzz targets, built with clang and libFuzzer, each run for a bounded
 # time from its committed corpus; any finding fails the run.
 job_fuzz() {
-  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_FUZZ=ON \
-    >/dev/null
-  cmake --build build-fuzz -j "$jobs_cpu" --target fuzz_targets
-  fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu"
+  CXX=clang++ build_target=fuzz_targets build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQB_FUZZ=ON "${all_parts[@]}"
+  fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu" 2>&1 |
+    while IFS= read -r line; do
+      echo "$line"
+      progress "$line"
+    done
+}
+
+# ---------------------------------------------------------------------------
+# The runner
+
+log_dir="$PWD/build/logs"
+beat_file="$log_dir/.beat"
+names=()
+results=()
+times=()
+
+# run_job <name> <function>: runs the job with its output in its log, a
+# line every minute in which it printed nothing, and records the result.
+run_job() {
+  local name="$1" fn="$2" start=$SECONDS status=0
+  local log="$log_dir/${fn#job_}.log"
+  echo "=== $name"
+  touch "$beat_file"
+  (set -euo pipefail; "$fn") >"$log" 2>&1 &
+  local pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if (($(date +%s) - $(stat -c %Y "$beat_file") >= 60)); then
+      echo "    ... $name: $((SECONDS - start)) s" >&3
+      touch "$beat_file"
+    fi
+  done
+  wait "$pid" || status=$?
+  names+=("$name")
+  times+=("$((SECONDS - start))")
+  if ((status == 0)); then
+    results+=(passed)
+    echo "    passed in $((SECONDS - start)) s"
+  else
+    results+=(failed)
+    echo "    FAILED in $((SECONDS - start)) s (exit $status); the end of $log:"
+    tail -n 30 "$log" | sed 's/^/    | /'
+  fi
 }
 
 install_missing
-[[ "$mode" == test ]] && ensure_comma_locale
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [[ "$mode" == run ]]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_BUILD_TESTS=OFF \
+    -DQB_BUILD_BENCHMARKS=OFF -DQB_BUILD_FUZZERS=OFF -DQB_BUILD_TOOLS=OFF >/dev/null
+  cmake --build build -j "$jobs_cpu" --target uidemo
   exec build/bin/uidemo
 fi
 
+ensure_comma_locale
+mkdir -p "$log_dir"
+exec 3>&1
 total_start=$SECONDS
-timed "tests (g++)" job_unit
-timed "tests (g++, ASan+UBSan)" job_sanitizers
-timed "tests (clang)" job_clang
-timed "installed package and example" job_installed_example
-timed "soak (a million random keys, g++ build)" build/bin/program_soak 1000000
-timed "fuzzing (clang, libFuzzer)" job_fuzz
-echo "=== all jobs: $((SECONDS - total_start)) s"
+
+run_job "build (g++)" job_build
+run_job "tests (g++)" job_unit
+run_job "tests (g++, ASan+UBSan)" job_sanitizers
+run_job "tests (clang)" job_clang
+run_job "installed libraries and example" job_installed_example
+run_job "Debian packages" job_debian_packages
+run_job "soak (a million random keys)" job_soak
+run_job "fuzzing (libFuzzer, ${QB_FUZZ_SECONDS:-60} s a target)" job_fuzz
+
+passed=0
+failed=0
+echo
+printf '%-44s %-7s %6s\n' job result time
+for i in "${!names[@]}"; do
+  printf '%-44s %-7s %4d s\n' "${names[$i]}" "${results[$i]}" "${times[$i]}"
+  if [[ "${results[$i]}" == passed ]]; then ((passed += 1)); else ((failed += 1)); fi
+done
+printf '%-44s %-7s %4d s\n' "all" "" "$((SECONDS - total_start))"
+echo "$passed passed, $failed failed"
+((failed == 0))
