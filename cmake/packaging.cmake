@@ -115,21 +115,21 @@ set(CPACK_DEBIAN_UIDEMO_PACKAGE_NAME ${QB_DEB_PROGRAM})
 set(CPACK_DEBIAN_UIDEMO_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_UIDEMO_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_UIDEMO_DESCRIPTION "demonstration of the Quarnelbrook text-mode libraries
- uidemo shows what the Quarnelbrook screen and date libraries do on an
- 80x25 PC-style colour console drawn in a terminal: typed fields for texts,
- integers, real numbers and yes/no answers, a date calculator, and a colour
- screen whose choice is kept in IO23.CFG in the current directory.")
+uidemo shows what the Quarnelbrook screen and date libraries do on an
+80x25 PC-style colour console drawn in a terminal: typed fields for texts,
+integers, real numbers and yes/no answers, a date calculator, and a colour
+screen whose choice is kept in IO23.CFG in the current directory.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${QB_DEB_DEV})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libncurses-dev")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "text-mode screen, field and date libraries (development files)
- The Quarnelbrook libraries draw fixed-position data entry screens on an
- 80x25 PC-style colour console shown in a terminal: a console library with a
- terminal backend and a virtual backend for tests, a screen library with
- editors for text, integer, real and yes/no fields, and a date library with
- calendar arithmetic, date texts and a masked date field.
- .
- This package holds the headers, the static libraries, a CMake package,
- pkg-config files and the manual pages of section 3.")
+The Quarnelbrook libraries draw fixed-position data entry screens on an
+80x25 PC-style colour console shown in a terminal: a console library with a
+terminal backend and a virtual backend for tests, a screen library with
+editors for text, integer, real and yes/no fields, and a date library with
+calendar arithmetic, date texts and a masked date field.
+
+This package holds the headers, the static libraries, a CMake package,
+pkg-config files and the manual pages of section 3.")
 include(CPack)

@@ -4,6 +4,7 @@
 #
 #   scripts/setup.sh run    build only uidemo and its libraries, then start it
 #   scripts/setup.sh test   build and run every test job, then print a verdict
+#   scripts/setup.sh test fuzz debian_packages   only those jobs (names as in build/logs/)
 #
 # `test` runs each job even when an earlier one failed, writes each job's
 # output to build/logs/<job>.log, prints the tail of a failed job's log, and
@@ -14,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-}"
+only_jobs=("${@:2}")
 if [[ "$mode" != run && "$mode" != test ]]; then
   echo "usage: $0 run|test" >&2
   exit 2
@@ -129,10 +131,13 @@ build_example() {   # build_example <prefix> <build dir> <pkg-config dir>
 job_debian_packages() {
   local dir="$PWD/build-deb" root="$PWD/build-deb/root"
   rm -rf "$dir/packages" "$root" "$dir/example"
-  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DQB_BUILD_TESTS=OFF -DQB_BUILD_TOOLS=ON
+  # Debian's flags with every hardening, without debug information and the
+  # compiler's name in each object, as a packaged build has them.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g \
+    DEB_CXXFLAGS_MAINT_APPEND=-fno-ident
+  build "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DQB_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
   progress "making the packages"
   (cd "$dir" && cpack -G DEB -B "$dir/packages")
   local debs=("$dir"/packages/*.deb)
@@ -141,7 +146,9 @@ job_debian_packages() {
     progress "lintian $(basename "$deb")"
     dpkg-deb --info "$deb"
     [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]]
-    lintian --fail-on error --info "$deb" | tee "$deb.lintian"
+    lintian --fail-on error --display-info --pedantic "$deb" | tee "$deb.lintian"
+    progress "lintian: $(grep -c '^[EWIP]:' "$deb.lintian" || true) remarks, none of them errors"
+    grep '^[EW]:' "$deb.lintian" | while IFS= read -r remark; do progress "$remark"; done || true
     dpkg-deb -x "$deb" "$root"
   done
 
@@ -194,6 +201,9 @@ times=()
 run_job() {
   local name="$1" fn="$2" start=$SECONDS status=0
   local log="$log_dir/${fn#job_}.log"
+  if ((${#only_jobs[@]} > 0)) && [[ " ${only_jobs[*]} " != *" ${fn#job_} "* ]]; then
+    return 0
+  fi
   echo "=== $name"
   touch "$beat_file"
   (set -euo pipefail; "$fn") >"$log" 2>&1 &
