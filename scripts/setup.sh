@@ -71,9 +71,20 @@ build() {   # build <dir> [cmake options...]; $build_target, when set, is all it
   cmake --build "$dir" -j "$jobs_cpu" ${build_target:+--target "$build_target"}
 }
 
+# Copies its input to the log and, where a line matches the pattern, to the
+# terminal as progress.
+show() {   # show [pattern]
+  local pattern="${1:-}"
+  while IFS= read -r line; do
+    echo "$line"
+    [[ -z "$pattern" || "$line" =~ $pattern ]] && progress "$line"
+  done
+  return 0
+}
+
 run_ctest() {   # run_ctest <build dir>
   progress "running the tests of $1"
-  ctest --test-dir "$1" --output-on-failure -j "$jobs_cpu"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs_cpu" 2>&1 | show 'tests passed|tests failed'
 }
 
 # ---------------------------------------------------------------------------
@@ -172,7 +183,7 @@ job_debian_packages() {
 }
 
 job_soak() {
-  build/bin/program_soak 1000000
+  build/bin/program_soak 1000000 | show 'keys/s|memory|passed|FAIL'
 }
 
 # The fuzz targets, built with clang and libFuzzer, each run for a bounded
@@ -180,11 +191,7 @@ job_soak() {
 job_fuzz() {
   CXX=clang++ build_target=fuzz_targets build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQB_FUZZ=ON "${all_parts[@]}"
-  fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu" 2>&1 |
-    while IFS= read -r line; do
-      echo "$line"
-      progress "$line"
-    done
+  fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu" 2>&1 | show
 }
 
 # ---------------------------------------------------------------------------
