@@ -11,6 +11,8 @@
 
 #include "console/console_backend.h"
 
+namespace quarnelbrook {
+
 // Thrown by the virtual backend where the real program would end.
 struct ProgramExit {
   int code;
@@ -51,7 +53,7 @@ class VirtualBackend : public ConsoleBackend {
   int PresentCount() const { return presents_; }   // screen updates shown so far
 
   uint8_t VideoMode() override { return video_mode_; }
-  void Present(const ScreenModel&) override { ++presents_; }
+  void Present(const detail::ScreenModel&) override { ++presents_; }
   uint8_t ReadKeyCode() override;
   void Bell() override;
   void StartTone(uint16_t hz) override;
@@ -71,3 +73,5 @@ class VirtualBackend : public ConsoleBackend {
   int presents_ = 0;
   std::vector<SoundEvent> sounds_;
 };
+
+}   // namespace quarnelbrook

@@ -2,8 +2,12 @@
 #include "console/console.h"
 #include "member_form.h"
 #include "screenlib/screenlib.h"
+#include "terminal/terminal_backend.h"
+
+using namespace quarnelbrook;
 
 int main() {
+  UseBackend(&TerminalBackend());
   InitConsole();
   SetBreakCheck(false);
   ScreenBackground = 1;

@@ -11,6 +11,8 @@
 #include "member_form.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+
 namespace {
 
 const std::string kPgDn{"\0Q", 2};
