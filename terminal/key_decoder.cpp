@@ -402,4 +402,4 @@ void KeyDecoder::FinishSequence() {
   }
 }
 
-}  // namespace quarnelbrook::detail
+}   // namespace quarnelbrook::detail

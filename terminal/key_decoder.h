@@ -62,4 +62,4 @@ class KeyDecoder {
   std::deque<uint8_t> keys_;
 };
 
-}  // namespace quarnelbrook::detail
+}   // namespace quarnelbrook::detail

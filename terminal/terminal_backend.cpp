@@ -422,4 +422,4 @@ ConsoleBackend& TerminalBackend() {
   return terminal;
 }
 
-}  // namespace quarnelbrook
+}   // namespace quarnelbrook

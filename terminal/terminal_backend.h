@@ -17,4 +17,4 @@ ConsoleBackend& TerminalBackend();
 // sequence (25 ms unless changed here). For tools and tests.
 void SetEscapeWait(int ms);
 
-}  // namespace quarnelbrook
+}   // namespace quarnelbrook

@@ -55,4 +55,4 @@ TerminalDescription DescribeTerminal(bool utf8) {
   return d;
 }
 
-}  // namespace quarnelbrook::detail
+}   // namespace quarnelbrook::detail

@@ -16,4 +16,4 @@ struct TerminalDescription {
 // whether the locale's characters are UTF-8.
 TerminalDescription DescribeTerminal(bool utf8);
 
-}  // namespace quarnelbrook::detail
+}   // namespace quarnelbrook::detail

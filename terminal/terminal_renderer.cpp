@@ -362,4 +362,4 @@ std::string TerminalRenderer::Notice(int columns, int rows) const {
   return out;
 }
 
-}  // namespace quarnelbrook::detail
+}   // namespace quarnelbrook::detail

@@ -76,4 +76,4 @@ class TerminalRenderer {
   Pen pen_;
 };
 
-}  // namespace quarnelbrook::detail
+}   // namespace quarnelbrook::detail
