@@ -52,6 +52,13 @@ class VirtualBackend : public ConsoleBackend {
   int CountBells() const;
   int PresentCount() const { return presents_; }   // screen updates shown so far
 
+  // What the console shows now: the 80 characters of row 1-25, and the
+  // attribute byte (blink, background, text colour) of a cell.
+  std::string RowText(int row) const { return detail::Screen().RowText(row); }
+  uint8_t AttributeAt(int column, int row) const {
+    return detail::Screen().At(column, row).attribute;
+  }
+
   uint8_t VideoMode() override { return video_mode_; }
   void Present(const detail::ScreenModel&) override { ++presents_; }
   uint8_t ReadKeyCode() override;

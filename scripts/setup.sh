@@ -82,9 +82,12 @@ job_installed_example() {
   cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build "$example" -j "$jobs_cpu"
   "$example/member_form_check"
+  "$example/own_names"
+  # Static libraries: --static brings the terminal's own ncursesw along.
   # shellcheck disable=SC2046
   c++ -std=c++20 -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
-    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs quarnelbrook-datelib) \
+    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --static --cflags --libs \
+      quarnelbrook-datelib quarnelbrook-terminal) \
     -o "$example/member_form_pkgconfig"
 }
 
