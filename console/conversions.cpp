@@ -9,6 +9,8 @@
 
 #include "console/console.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr int kSignificantDigits = 11;
@@ -194,3 +196,5 @@ Conversion<double> TextToReal(std::string_view text) {
   }
   return {value, 0};
 }
+
+}   // namespace quarnelbrook

@@ -67,7 +67,7 @@ build() {   # build <dir> [cmake options...]; $build_target, when set, is all it
   local dir="$1"
   shift
   progress "configuring and building $dir"
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DQB_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs_cpu" ${build_target:+--target "$build_target"}
 }
 
@@ -128,8 +128,11 @@ build_example() {   # build_example <prefix> <build dir> <pkg-config dir>
   cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
   cmake --build "$example" -j "$jobs_cpu"
   "$example/member_form_check"
+  "$example/own_names"
+  # Static libraries: --static brings the terminal's own ncursesw along.
   local flags
-  flags="$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quarnelbrook-datelib)"
+  flags="$(PKG_CONFIG_PATH="$pc_dir" pkg-config --static --cflags --libs \
+    quarnelbrook-datelib quarnelbrook-terminal)"
   # shellcheck disable=SC2086
   c++ -std=c++20 -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
     $flags -o "$example/member_form_pkgconfig"

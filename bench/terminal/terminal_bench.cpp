@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "terminal/terminal_backend.h"
+
+using namespace quarnelbrook;
 
 namespace {
 
@@ -59,6 +62,7 @@ void DrawForm() {
 }
 
 [[noreturn]] void RunField() {
+  UseBackend(&TerminalBackend());
   InitConsole();
   SetBreakCheck(false);
   DrawForm();

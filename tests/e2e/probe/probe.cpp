@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
+
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
 
 namespace {
 
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
     if (option == "nohup") signal(SIGHUP, SIG_IGN);
     if (option.rfind("escape-wait=", 0) == 0) SetEscapeWait(std::stoi(option.substr(12)));
   }
+  UseBackend(&TerminalBackend());
   InitConsole();
   SetBreakCheck(false);
   SetBorderColor(12);
