@@ -3,7 +3,8 @@
 #
 #   uidemo               the program in bin/, uidemo(1)
 #   libquarnelbrook-dev  headers, static libraries, the CMake package, the
-#                        pkg-config files, the version header, section 3 pages
+#                        pkg-config files, the version header, section 3 pages,
+#                        and quarnelbrook-screen-svg(1) when the tools are built
 #
 # Both carry the licence as share/doc/<package>/copyright and the release
 # notes as share/doc/<package>/changelog.gz. A plain `cmake --install`
@@ -60,6 +61,9 @@ ${licence_body}")
 # them (gzip -9n: no name or time stamp inside, so the package is the same
 # on every build).
 set(QB_MAN_PAGES_1 uidemo.1)
+if(TARGET screen_svg_tool)
+  list(APPEND QB_MAN_PAGES_1 quarnelbrook-screen-svg.1)
+endif()
 file(GLOB QB_MAN_PAGES_3 RELATIVE ${PROJECT_SOURCE_DIR}/man ${PROJECT_SOURCE_DIR}/man/*.3.in)
 list(TRANSFORM QB_MAN_PAGES_3 REPLACE "\\.in$" "")
 set(compressed)
@@ -83,6 +87,13 @@ list(TRANSFORM QB_MAN_PAGES_3 APPEND .gz)
 if(TARGET uidemo)
   install(FILES ${PROJECT_BINARY_DIR}/man/uidemo.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT uidemo)
+endif()
+# The screen picture command, which the testing guide recommends, comes with
+# the development files.
+if(TARGET screen_svg_tool)
+  install(TARGETS screen_svg_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
+  install(FILES ${PROJECT_BINARY_DIR}/man/quarnelbrook-screen-svg.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
 endif()
 install(FILES ${QB_MAN_PAGES_3} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
 
@@ -123,6 +134,7 @@ screen whose choice is kept in IO23.CFG in the current directory.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${QB_DEB_DEV})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libncurses-dev")
+set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS ON)   # for quarnelbrook-screen-svg
 set(CPACK_DEBIAN_DEV_DESCRIPTION "text-mode screen, field and date libraries (development files)
 The Quarnelbrook libraries draw fixed-position data entry screens on an
 80x25 PC-style colour console shown in a terminal: a console library with a
@@ -131,5 +143,6 @@ editors for text, integer, real and yes/no fields, and a date library with
 calendar arithmetic, date texts and a masked date field.
 
 This package holds the headers, the static libraries, a CMake package,
-pkg-config files and the manual pages of section 3.")
+pkg-config files, the manual pages of section 3, and
+quarnelbrook-screen-svg, which draws a screen image as an SVG picture.")
 include(CPack)

@@ -4,8 +4,8 @@
 
 namespace quarnelbrook {
 
-void VirtualBackend::Type(std::string_view keys) {
-  for (char c : keys) keys_.push_back(static_cast<uint8_t>(c));
+void VirtualBackend::TypeCodes(std::string_view codes) {
+  for (char c : codes) keys_.push_back(static_cast<uint8_t>(c));
 }
 
 void VirtualBackend::TypeExtended(uint8_t scan_code) {

@@ -33,11 +33,79 @@ struct SoundEvent {
   friend bool operator==(const SoundEvent&, const SoundEvent&) = default;
 };
 
+// The extended keys of the PC keyboard by name, each its scan code: ReadKey
+// gives 0 and then this code.
+enum class ExtendedKey : uint8_t {
+  kF1 = 59,
+  kF2 = 60,
+  kF3 = 61,
+  kF4 = 62,
+  kF5 = 63,
+  kF6 = 64,
+  kF7 = 65,
+  kF8 = 66,
+  kF9 = 67,
+  kF10 = 68,
+  kHome = 71,
+  kUp = 72,
+  kPgUp = 73,
+  kLeft = 75,
+  kRight = 77,
+  kEnd = 79,
+  kDown = 80,
+  kPgDn = 81,
+  kIns = 82,
+  kDel = 83,
+};
+
+namespace detail {
+
+inline void AppendKeys(std::string& codes, std::string_view text) {
+  codes += text;
+}
+inline void AppendKeys(std::string& codes, ExtendedKey key) {
+  codes += '\0';
+  codes += static_cast<char>(key);
+}
+template <size_t N>
+void AppendKeys(std::string& codes, const char (&text)[N]) {
+  const std::string_view whole(text, N);
+  const size_t end = whole.find('\0');
+  if (end != std::string_view::npos &&
+      whole.find_first_not_of('\0', end) != std::string_view::npos) {
+    throw std::invalid_argument(
+        "a key script literal holds a NUL: type extended keys as ExtendedKey values");
+  }
+  codes += whole.substr(0, end);
+}
+
+}   // namespace detail
+
+// The key codes of a key script, for tables of scripts. Each part is a
+// text, typed as its characters (control codes such as "\r" and "\x1b" as
+// themselves), or an ExtendedKey, typed as 0 and its scan code:
+//
+//   KeyScript("Ann", ExtendedKey::kPgDn, "42\r")   // 'A' 'n' 'n' 0 81 '4' '2' 13
+//
+// A string literal with a NUL inside ("Ann\0Q") would end at the NUL and
+// lose the keys behind it, so KeyScript throws std::invalid_argument for
+// one. A std::string or std::string_view is taken as raw key codes, NULs too.
+template <typename... Parts>
+std::string KeyScript(const Parts&... parts) {
+  std::string codes;
+  (detail::AppendKeys(codes, parts), ...);
+  return codes;
+}
+
 class VirtualBackend : public ConsoleBackend {
  public:
-  // Key script. `keys` are raw key codes: plain characters and control
-  // codes as themselves, an extended key as "\0" followed by its scan code.
-  void Type(std::string_view keys);
+  // Appends the parts to the key script, as KeyScript reads them:
+  //
+  //   backend.Type("Ann", ExtendedKey::kPgDn, "42\r");
+  template <typename... Parts>
+  void Type(const Parts&... parts) {
+    TypeCodes(KeyScript(parts...));
+  }
   void TypeExtended(uint8_t scan_code);              // appends 0 and the scan code
   size_t KeysLeft() const { return keys_.size(); }   // key codes not read yet
 
@@ -70,6 +138,8 @@ class VirtualBackend : public ConsoleBackend {
   [[noreturn]] void Exit(int code, const std::string& report) override;
 
  private:
+  void TypeCodes(std::string_view codes);
+
   std::deque<uint8_t> keys_;
   uint8_t video_mode_ = 3;
   SystemDate date_{2026, 12, 22};

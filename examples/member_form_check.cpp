@@ -14,8 +14,8 @@ using namespace quarnelbrook;
 
 namespace {
 
-const std::string kPgDn{"\0Q", 2};
-const std::string kUp{"\0H", 2};
+constexpr ExtendedKey kPgDn = ExtendedKey::kPgDn;
+constexpr ExtendedKey kUp = ExtendedKey::kUp;
 
 struct Case {
   const char* what;
@@ -40,7 +40,7 @@ const Case kCases[] = {
      0,
      1},
     {"Up from the first field stays on it",
-     kUp + "Cy\r30\r01012000" + kUp + kUp + kUp + "\r\r\ry ",
+     KeyScript(kUp, "Cy\r30\r01012000", kUp, kUp, kUp, "\r\r\ry "),
      true,
      "Cy",
      30,
@@ -48,9 +48,7 @@ const Case kCases[] = {
      1,
      0},
     {"page forward checks the fields it skipped",
-     "Di" + kPgDn +
-         " \x19"
-         "33\r12251989\ry ",
+     KeyScript("Di", kPgDn, " \x19", "33\r12251989\ry "),
      true,
      "Di",
      33,

@@ -150,6 +150,7 @@ job_debian_packages() {
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g \
     DEB_CXXFLAGS_MAINT_APPEND=-fno-ident
   build "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DQB_BUILD_TESTS=OFF \
+    -DQB_BUILD_BENCHMARKS=OFF -DQB_BUILD_FUZZERS=OFF -DQB_BUILD_TOOLS=ON \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
   progress "making the packages"
@@ -183,6 +184,8 @@ job_debian_packages() {
     echo "rendered $(basename "$page"): $(wc -l <<<"$rendered") lines"
   done
   zcat "$root/usr/share/man/man1/uidemo.1.gz" | grep -q "uidemo $version"
+  # The picture command as the development package installs it.
+  head -c 4000 /dev/zero | "$root/usr/bin/quarnelbrook-screen-svg" | grep -q '^<svg'
 }
 
 job_soak() {

@@ -1,3 +1,7 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "support/console_fixture.h"
 
 using namespace quarnelbrook;
@@ -12,6 +16,34 @@ TEST_F(VirtualBackendTest, KeysComeInScriptOrderAndAnEmptyScriptThrows) {
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 72);
   EXPECT_THROW(ReadKey(), ScriptExhausted);
+}
+
+// Every key code left in the script, in order.
+std::vector<int> ReadAllKeys(const VirtualBackend& backend) {
+  std::vector<int> codes;
+  while (backend.KeysLeft() > 0) codes.push_back(static_cast<uint8_t>(ReadKey()));
+  return codes;
+}
+
+TEST_F(VirtualBackendTest, ScriptPartsMixTextsAndNamedExtendedKeys) {
+  backend_.Type("Ann", ExtendedKey::kPgDn, "Q\r", ExtendedKey::kF1, ExtendedKey::kDel);
+  EXPECT_EQ(ReadAllKeys(backend_),
+            (std::vector<int>{'A', 'n', 'n', 0, 81, 'Q', '\r', 0, 59, 0, 83}));
+
+  EXPECT_EQ(KeyScript("Ann", ExtendedKey::kPgDn), std::string("Ann\0Q", 5));
+
+  const std::string held = "Bo";
+  char buffer[8] = "Cy";   // a text in a larger array ends at its first NUL
+  backend_.Type(held, buffer, std::string_view("\0H", 2));   // raw codes keep their NUL
+  EXPECT_EQ(ReadAllKeys(backend_), (std::vector<int>{'B', 'o', 'C', 'y', 0, 72}));
+}
+
+TEST_F(VirtualBackendTest, ALiteralWithANulInsideIsRefused) {
+  // "Ann\0Q" as a plain text would end at the NUL: three keys, not five.
+  EXPECT_THROW(backend_.Type("Ann\0Q"), std::invalid_argument);
+  EXPECT_THROW(backend_.Type("\0H"), std::invalid_argument);
+  EXPECT_THROW(KeyScript("Bo", "\0P"), std::invalid_argument);
+  EXPECT_EQ(backend_.KeysLeft(), 0u);
 }
 
 TEST_F(VirtualBackendTest, TonesAreTimedByDelayOnTheVirtualClock) {

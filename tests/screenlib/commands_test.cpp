@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "screenlib_fixture.h"
 
@@ -72,6 +73,30 @@ TEST_F(CommandsTest, KeysBecomeTheirCommands) {
     EXPECT_EQ(CursorRow(), 5);
   }
   EXPECT_EQ(RowTrimmed(5), "");   // nothing written
+}
+
+// The names a key script uses give the commands of the keys they name.
+TEST_F(CommandsTest, NamedExtendedKeysGiveTheirKeysCommands) {
+  const std::pair<ExtendedKey, KeyCommand> cases[] = {
+      {ExtendedKey::kF1, cmdDelete},   {ExtendedKey::kF2, cmdClear},
+      {ExtendedKey::kF3, cmdUp},       {ExtendedKey::kF4, cmdDown},
+      {ExtendedKey::kF5, cmdLeft},     {ExtendedKey::kF6, cmdRight},
+      {ExtendedKey::kF7, cmdPageUp},   {ExtendedKey::kF8, cmdPageDown},
+      {ExtendedKey::kF9, cmdNone},     {ExtendedKey::kF10, cmdNone},
+      {ExtendedKey::kHome, cmdHome},   {ExtendedKey::kUp, cmdUp},
+      {ExtendedKey::kPgUp, cmdPageUp}, {ExtendedKey::kLeft, cmdLeft},
+      {ExtendedKey::kRight, cmdRight}, {ExtendedKey::kEnd, cmdEnd},
+      {ExtendedKey::kDown, cmdDown},   {ExtendedKey::kPgDn, cmdPageDown},
+      {ExtendedKey::kIns, cmdNone},    {ExtendedKey::kDel, cmdDelete},
+  };
+  for (const auto& [key, expected] : cases) {
+    SCOPED_TRACE(static_cast<int>(key));
+    backend_.Type(key);
+    KeyCommand command = 99;
+    ReadCommand(command);
+    EXPECT_EQ(command, expected);
+    EXPECT_EQ(backend_.KeysLeft(), 0u);
+  }
 }
 
 TEST_F(CommandsTest, NoExtendedKeyDeliversItsScanCode) {

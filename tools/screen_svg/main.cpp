@@ -1,7 +1,7 @@
-// screen_svg: draws a PC text-screen memory image (4000 bytes: character and
+// quarnelbrook-screen-svg: draws a PC text-screen memory image (4000 bytes: character and
 // attribute of each cell, row by row) as an SVG picture.
 //
-//   screen_svg [--cursor COLUMN,ROW] [--border COLOR] [IMAGE [PICTURE]]
+//   quarnelbrook-screen-svg [--cursor COLUMN,ROW] [--border COLOR] [IMAGE [PICTURE]]
 //
 // IMAGE defaults to standard input and PICTURE to standard output. The cursor
 // is drawn at 1,1 and the border is black unless the options say otherwise.
@@ -21,7 +21,8 @@ using namespace quarnelbrook::detail;
 namespace {
 
 int Usage() {
-  std::cerr << "usage: screen_svg [--cursor COLUMN,ROW] [--border COLOR] [IMAGE [PICTURE]]\n";
+  std::cerr << "usage: quarnelbrook-screen-svg [--cursor COLUMN,ROW] [--border COLOR] [IMAGE "
+               "[PICTURE]]\n";
   return 2;
 }
 
@@ -69,13 +70,13 @@ int main(int argc, char** argv) {
   } else {
     std::ifstream in(files[0], std::ios::binary);
     if (!in) {
-      std::cerr << "screen_svg: cannot read " << files[0] << "\n";
+      std::cerr << "quarnelbrook-screen-svg: cannot read " << files[0] << "\n";
       return 1;
     }
     image.assign(std::istreambuf_iterator<char>(in), {});
   }
   if (!LoadVideoMemory(image, screen)) {
-    std::cerr << "screen_svg: the image holds " << image.size() << " bytes, not "
+    std::cerr << "quarnelbrook-screen-svg: the image holds " << image.size() << " bytes, not "
               << kVideoMemorySize << "\n";
     return 1;
   }
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   out << svg;
   out.close();
   if (!out) {
-    std::cerr << "screen_svg: cannot write " << files[1] << "\n";
+    std::cerr << "quarnelbrook-screen-svg: cannot write " << files[1] << "\n";
     return 1;
   }
   return 0;
