@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/version.h"
 #include "console/virtual_backend.h"
 #include "datelib/datelib.h"
 #include "member_form.h"
@@ -97,6 +98,12 @@ bool Check(const Case& c) {
 }   // namespace
 
 int main() {
+  // The headers and the library linked come from one release.
+  if (std::string(Version()) != QUARNELBROOK_VERSION_STRING) {
+    std::printf("FAIL the library is %s, its headers %s\n", Version(), QUARNELBROOK_VERSION_STRING);
+    return 1;
+  }
+  std::printf("quarnelbrook %s\n", Version());
   int failed = 0;
   for (const Case& c : kCases) failed += Check(c) ? 0 : 1;
   std::printf("%d of %zu cases passed\n", static_cast<int>(std::size(kCases)) - failed,
