@@ -8,6 +8,7 @@
 #include "datelib/calendar.h"
 #include "datelib/date_text.h"
 #include "screenlib/commands.h"
+#include "screenlib/internal/field_keys.h"
 #include "screenlib/line_editor.h"
 #include "screenlib/navigation.h"
 #include "screenlib/prompts.h"
@@ -161,19 +162,18 @@ void EditDate(DateRec& date, uint8_t column, uint8_t row) {
     WriteAt(f.buffer, column, row);
   }
 
-  while (FieldNo == f.this_field) {
-    KeyCommand command = cmdNone;
-    ReadCommand(command);
-    if (DigitKeys.Contains(command)) {
-      EnterDigit(f, static_cast<char>(command));
-    } else if (EditingKeys.Contains(command)) {
-      EditBuffer(f, command);
-    } else if (TerminatorKeys.Contains(command)) {
-      EndField(f, command);
-    } else {
-      Click();
-    }
-  }
+  // The cursor stays where the last key left it.
+  detail::RunFieldKeys([] {},
+                       [&](KeyCommand command) {
+                         if (!DigitKeys.Contains(command)) return detail::FieldKey::kNotTyped;
+                         EnterDigit(f, static_cast<char>(command));
+                         return detail::FieldKey::kTyped;
+                       },
+                       [&](KeyCommand command) { EditBuffer(f, command); },
+                       [&](KeyCommand command) {
+                         EndField(f, command);
+                         return FieldNo != f.this_field;
+                       });
 
   if (f.error != kDateValid) date = NullDate;
   ShowDateAt(date, column, row);
