@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "datelib/calendar.h"
 #include "datelib/date_text.h"
+#include "datelib/internal/calendar_internal.h"
 #include "screenlib/commands.h"
 #include "screenlib/internal/field_keys.h"
 #include "screenlib/line_editor.h"
@@ -129,10 +130,7 @@ void ParseDateBuffer(DateField& f) {
 int16_t ValidateDate(DateRec d) {
   if (SameDate(d, NullDate)) return kDateValid;
   if (d.Month < 1 || d.Month > 12) return kInvalidMonth;
-  if (d.Day < 1 || d.Day > 31) return kInvalidDay;
-  const bool short_month = d.Month == 4 || d.Month == 6 || d.Month == 9 || d.Month == 11;
-  if (short_month && d.Day > 30) return kInvalidDay;
-  if (d.Month == 2 && d.Day > (IsLeapYear(d.Year) ? 29 : 28)) return kInvalidDay;
+  if (d.Day < 1 || d.Day > detail::DaysInMonth(d.Year, d.Month)) return kInvalidDay;
   return kDateValid;
 }
 
