@@ -15,7 +15,6 @@
 #include "screenlib/prompts.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
-#include "screenlib/text_ops.h"
 
 namespace quarnelbrook {
 
@@ -23,7 +22,8 @@ namespace {
 
 constexpr char kFill = '_';
 constexpr char kBackspace = 8;
-constexpr size_t kFieldLength = 10;   // mm/dd/yyyy
+constexpr std::string_view kMask = "__/__/____";   // mm/dd/yyyy
+constexpr size_t kFieldLength = kMask.size();
 
 enum DateError : int16_t { kDateValid = 0, kInvalidMonth = 1, kInvalidDay = 2 };
 
@@ -34,14 +34,13 @@ struct DateField {
   DateRec& date;
   uint8_t column, row;
   std::string buffer;   // the characters entered, a beginning of "mm/dd/yyyy"
-  std::string mask;
   int16_t this_field;
   int16_t error;
 };
 
 void ShowEmptyField(DateField& f) {
   f.buffer.clear();
-  WriteAt(f.mask, f.column, f.row);
+  WriteAt(kMask, f.column, f.row);
   GotoXY(f.column, f.row);
 }
 
@@ -150,8 +149,7 @@ void EndField(DateField& f, KeyCommand command) {
 }   // namespace
 
 void EditDate(DateRec& date, uint8_t column, uint8_t row) {
-  DateField f{date, column, row, "", "", FieldNo, kDateValid};
-  f.mask = RepeatChar(kFill, 2) + "/" + RepeatChar(kFill, 2) + "/" + RepeatChar(kFill, 4);
+  DateField f{date, column, row, "", FieldNo, kDateValid};
   if (SameDate(date, NullDate)) {
     ShowEmptyField(f);
   } else {

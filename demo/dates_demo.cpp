@@ -45,7 +45,6 @@ constexpr std::string_view kWipe10 = "          ";
 
 // The two dates of the running screen.
 DateRec date1 = NullDate, date2 = NullDate;
-DateRec earlier_date = NullDate, later_date = NullDate;
 
 void ShowDerivedValues(const DateRec& date, const DateColumns& at) {
   GotoXY(at.long_date, kLongDateRow);
@@ -113,8 +112,8 @@ void ShowDateComparison() {
   WriteText(DateText(date2));
   WriteText(kWipe20);
 
-  earlier_date = first_is_later ? date2 : date1;
-  later_date = first_is_later ? date1 : date2;
+  const DateRec earlier_date = first_is_later ? date2 : date1;
+  const DateRec later_date = first_is_later ? date1 : date2;
   std::string days = RemoveChar(RealToText(DaysBetween(earlier_date, later_date), 7, 0), ' ');
   if (days.size() > kDaysTextLength) days.resize(kDaysTextLength);
   WriteAt("There are ", kComparisonColumn, kCountRow);
