@@ -184,6 +184,14 @@ job_debian_packages() {
     echo "rendered $(basename "$page"): $(wc -l <<<"$rendered") lines"
   done
   zcat "$root/usr/share/man/man1/uidemo.1.gz" | grep -q "uidemo $version"
+  # Every header a manual page tells a program to include is in the package.
+  local header
+  for header in $(zcat "$root"/usr/share/man/man3/*.gz | sed -n 's/.*#include \\(dq\([a-z_/]*\.h\).*/\1/p' |
+                  sort -u); do
+    [[ -f "$root/usr/include/quarnelbrook/$header" ]] ||
+      { echo "a manual page includes $header, which the package does not hold"; return 1; }
+    echo "header named in the manual: $header"
+  done
   # The picture command as the development package installs it.
   head -c 4000 /dev/zero | "$root/usr/bin/quarnelbrook-screen-svg" | grep -q '^<svg'
 }
