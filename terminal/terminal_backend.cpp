@@ -325,6 +325,7 @@ class TerminalConsole : public ConsoleBackend {
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     TerminalDescription description = DescribeTerminal(utf8);
+    if (!description.full_screen) Exit(1, RunTimeErrorLine(1, "InitConsole"));
     renderer_.emplace(description.traits);
     decoder_.emplace(std::move(description.keys), utf8);
     int keyboard_type = 0;

@@ -25,6 +25,11 @@ constexpr NamedKey kTerminfoKeys[] = {
     {"kUP5", 141}, {"kDN5", 145}, {"kHOM5", 119}, {"kEND5", 117}, {"kPRV5", 132}, {"kNXT5", 118},
 };
 
+bool Has(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+}
+
 }   // namespace
 
 TerminalDescription DescribeTerminal(bool utf8) {
@@ -37,10 +42,10 @@ TerminalDescription DescribeTerminal(bool utf8) {
     d.traits.erase_runs = false;
     return d;
   }
+  d.full_screen = Has("cup") && Has("clear");
   d.traits.colors = std::max(tigetnum("colors"), 0);
   d.traits.erase_in_color = tigetflag("bce") > 0;
-  const char* ech = tigetstr("ech");
-  d.traits.erase_runs = ech != nullptr && ech != reinterpret_cast<char*>(-1);
+  d.traits.erase_runs = Has("ech");
   const char* colorterm = std::getenv("COLORTERM");
   const bool says_direct = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
                                                     std::strcmp(colorterm, "24bit") == 0);

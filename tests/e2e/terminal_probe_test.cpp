@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +60,41 @@ std::vector<int> Press(PtySession& session, std::string_view bytes) {
 
 std::string Trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Terminal descriptions of our own, compiled into a fresh directory that a
+// run finds through TERMINFO; removed with it.
+class TerminfoDirectory {
+ public:
+  explicit TerminfoDirectory(const std::string& source) {
+    char path[] = "/tmp/qb-terminfo-XXXXXX";
+    if (mkdtemp(path) == nullptr) return;
+    path_ = path;
+    std::ofstream(path_ / "entries.src") << source;
+    const std::string command =
+        "tic -x -o '" + path_.string() + "' '" + (path_ / "entries.src").string() + "' 2>&1";
+    compiled_ = std::system(command.c_str()) == 0;
+  }
+  ~TerminfoDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TerminfoDirectory(const TerminfoDirectory&) = delete;
+  TerminfoDirectory& operator=(const TerminfoDirectory&) = delete;
+
+  bool Compiled() const { return compiled_; }
+  std::string Variable() const { return "TERMINFO=" + path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+  bool compiled_ = false;
+};
+
+// Everything written with the line ends taken out.
+std::string WithoutLineEnds(std::string text) {
+  std::erase(text, '\r');
+  std::erase(text, '\n');
   return text;
 }
 
@@ -357,6 +395,41 @@ TEST(TerminalProbeTest, EndsAtOnceWhenTheTerminalGoesAway) {
   ASSERT_TRUE(WIFEXITED(*failed)) << DescribeStatus(*failed);
   EXPECT_TRUE(WEXITSTATUS(*failed) == 100 || WEXITSTATUS(*failed) == 101)
       << DescribeStatus(*failed);
+}
+
+// A terminal that cannot place the cursor or clear the screen is refused
+// before anything is sent to it or its modes change; one that can, however
+// plain, is taken.
+TEST(TerminalProbeTest, RefusesATerminalThatCannotAddressTheCursorOrClear) {
+  const TerminfoDirectory entries(
+      "qb-no-cup|clears but cannot address the cursor,\n"
+      "\tcols#80, lines#25, clear=\\E[H\\E[2J,\n"
+      "qb-no-clear|addresses the cursor but cannot clear,\n"
+      "\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n"
+      "qb-plain|addresses the cursor and clears and nothing more,\n"
+      "\tcols#80, lines#25, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n");
+  ASSERT_TRUE(entries.Compiled());
+  struct Case {
+    const char* term;
+    bool refused;
+  };
+  constexpr Case kCases[] = {
+      {"dumb", true}, {"qb-no-cup", true}, {"qb-no-clear", true}, {"qb-plain", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.term);
+    PtySession session(Probe(), PtyOptions{80, 25, {"TERM="s + c.term, entries.Variable()}});
+    if (!c.refused) {
+      ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
+      continue;
+    }
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << "did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(WithoutLineEnds(session.Output()), "Runtime error 001 at InitConsole.");
+    EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
+    EXPECT_EQ(session.Modes().c_iflag, session.ModesBefore().c_iflag);
+  }
 }
 
 TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {
