@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "e2e/pty_session.h"
 
 using namespace std::string_literals;
@@ -154,6 +155,77 @@ TEST(TerminalProbeTest, ReportsColourModeAndTheLocalDate) {
   mono.Settle();
   EXPECT_TRUE(mono.ColorsAt(4, 8).reverse);   // a light background shows reversed
   EXPECT_EQ(mono.ColorsAt(4, 8).background, -1);
+}
+
+// The PC's line pieces, single, double and mixed, by the single-line piece
+// of their shape and the VT100 glyph that draws it; the shades by the
+// checker board.
+struct Shape {
+  uint8_t shown;   // as the emulator shows the glyph
+  char glyph;
+  const char* codes;
+};
+constexpr Shape kShapes[] = {
+    {0xC4, 'q', "\xC4\xCD"},         {0xB3, 'x', "\xB3\xBA"},
+    {0xDA, 'l', "\xDA\xC9\xD5\xD6"}, {0xBF, 'k', "\xBF\xBB\xB8\xB7"},
+    {0xC0, 'm', "\xC0\xC8\xD4\xD3"}, {0xD9, 'j', "\xD9\xBC\xBE\xBD"},
+    {0xC3, 't', "\xC3\xCC\xC6\xC7"}, {0xB4, 'u', "\xB4\xB9\xB5\xB6"},
+    {0xC1, 'v', "\xC1\xCA\xCF\xD0"}, {0xC2, 'w', "\xC2\xCB\xD1\xD2"},
+    {0xC5, 'n', "\xC5\xCE\xD8\xD7"}, {0xB1, 'a', "\xB0\xB1\xB2"},
+};
+
+// What the probe's glyph rows show on a terminal with the glyphs named in
+// `glyphs`: a piece in the glyph of its shape, everything else in ASCII.
+std::string ExpectedWithGlyphs(const std::string& codes, std::string_view glyphs) {
+  std::string shown;
+  for (char code : codes) {
+    char c = quarnelbrook::detail::AsciiOfPc(static_cast<uint8_t>(code));
+    for (const Shape& shape : kShapes) {
+      if (std::string_view(shape.codes).find(code) != std::string_view::npos &&
+          glyphs.find(shape.glyph) != std::string_view::npos) {
+        c = static_cast<char>(shape.shown);
+      }
+    }
+    shown.push_back(c);
+  }
+  return shown;
+}
+
+// Without UTF-8, lines, corners and shades come from the terminal's
+// alternate character set, where it has the glyph, and the terminal is left
+// in its ordinary set.
+TEST(TerminalProbeTest, DrawsLinesAndShadesInTheAlternateSetWithoutUtf8) {
+  const TerminfoDirectory entries(
+      "qb-shifted|shifts to a second set made ready first; no checker board, no cross,\n"
+      "\tcols#80, lines#25, colors#8, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
+      "\tsmacs=^N, rmacs=^O, enacs=\\E(B\\E)0, acsc=jjkkllmmqqttuuvvwwxx,\n"
+      "qb-plain|no alternate set,\n"
+      "\tcols#80, lines#25, colors#8, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n");
+  ASSERT_TRUE(entries.Compiled());
+  struct Case {
+    const char* term;
+    const char* glyphs;
+  };
+  constexpr Case kCases[] = {
+      {"xterm-256color", "ajklmnqtuvwx"}, {"qb-shifted", "jklmqtuvwx"}, {"qb-plain", ""}};
+  std::string row10, row11;
+  for (int code = 128; code < 208; ++code) row10.push_back(static_cast<char>(code));
+  for (int code = 208; code < 256; ++code) row11.push_back(static_cast<char>(code));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.term);
+    PtySession session(Probe(),
+                       PtyOptions{80, 25, {"TERM="s + c.term, "LANG=C", entries.Variable()}});
+    ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.RowPcText(10), ExpectedWithGlyphs(row10, c.glyphs));
+    EXPECT_EQ(session.RowPcText(11).substr(0, row11.size()), ExpectedWithGlyphs(row11, c.glyphs));
+    Press(session, "a");
+    session.Type("~");
+    ASSERT_TRUE(session.WaitExit().has_value());
+    session.PrintAfter("\r\nlqk");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(23).substr(0, 3), "lqk");
+  }
 }
 
 struct KeyCase {
