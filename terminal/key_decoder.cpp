@@ -168,6 +168,128 @@ int ModifiersOf(const Parameters& p) {
   return p.count >= 2 ? p.second - 1 : 0;
 }
 
+// A finished CSI or SS3 sequence, taken apart by its grammar.
+struct Sequence {
+  uint8_t introducer;        // '[' for CSI, 'O' for SS3
+  std::string_view middle;   // parameter and intermediate bytes
+  uint8_t final;
+  Parameters parameters;
+};
+
+// What a key protocol makes of a sequence: not one of its own, one it knows
+// to give no key, or a key.
+struct Reading {
+  enum Kind : uint8_t { kNotMine, kNothing, kPlain, kExtended };
+  Kind kind = kNotMine;
+  uint8_t code = 0;
+};
+constexpr Reading kNotMine{};
+constexpr Reading kNothing{Reading::kNothing};
+constexpr Reading Plain(uint8_t code) {
+  return {Reading::kPlain, code};
+}
+constexpr Reading Extended(uint8_t scan_code) {
+  return {Reading::kExtended, scan_code};
+}
+Reading ExtendedKey(Key key, int modifiers) {
+  return key == kNoKey ? kNothing : Extended(ScanCodeOf(key, modifiers));
+}
+
+bool IsCsi(const Sequence& s) {
+  return s.introducer == '[';
+}
+
+// The Linux console's F1-F5: CSI [ A .. E.
+Reading ReadLinuxConsoleKey(const Sequence& s) {
+  if (!IsCsi(s) || s.middle != "[") return kNotMine;
+  if (s.final < 'A' || s.final > 'E') return kNothing;
+  return Extended(kScanCodes[kF1 + (s.final - 'A')].plain);
+}
+
+// Parameters other than digits and ';' (mouse reports, replies to queries):
+// nothing a key sends.
+Reading ReadPrivateForm(const Sequence& s) {
+  return s.parameters.plain ? kNotMine : kNothing;
+}
+
+// rxvt: Shift with an arrow as CSI a-d, Ctrl with an arrow as SS3 a-d, and
+// Ctrl, Shift or both with a numbered key as the finals ^, $ and @.
+Reading ReadRxvtKey(const Sequence& s) {
+  if (s.final >= 'a' && s.final <= 'd') {
+    const Key arrow = KeyOfLetter(static_cast<uint8_t>(s.final - 'a' + 'A'));
+    if (!IsCsi(s)) return ExtendedKey(arrow, kCtrl);
+    if (s.middle.empty()) return ExtendedKey(arrow, kShift);
+    return kNotMine;
+  }
+  if (!IsCsi(s)) return kNotMine;
+  int modifiers = 0;
+  switch (s.final) {
+    case '^':
+      modifiers = kCtrl;
+      break;
+    case '$':
+      modifiers = kShift;
+      break;
+    case '@':
+      modifiers = kCtrl | kShift;
+      break;
+    default:
+      return kNotMine;
+  }
+  if (s.parameters.count == 0) return kNothing;
+  return ExtendedKey(KeyOfNumber(s.parameters.first), modifiers);
+}
+
+// rxvt ends Shift with a numbered key (CSI 2 $) with a byte the CSI grammar
+// counts as an intermediate; after digits alone it ends the sequence.
+bool EndsRxvtShiftedKey(std::string_view sequence) {
+  if (sequence.size() < 4 || sequence.back() != '$') return false;
+  const std::string_view digits = sequence.substr(2, sequence.size() - 3);
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// SS3: the keypad in application mode, the arrows, Home, End and F1-F4, with
+// the modifier as a lone parameter in the older form.
+Reading ReadSs3Key(const Sequence& s) {
+  if (IsCsi(s)) return kNotMine;
+  if (s.middle.empty()) {
+    for (const KeypadKey& pad : kKeypad) {
+      if (pad.final == s.final) return Plain(pad.code);
+    }
+  }
+  const Parameters& p = s.parameters;
+  return ExtendedKey(KeyOfLetter(s.final), p.count == 1 ? p.first - 1 : ModifiersOf(p));
+}
+
+// CSI with parameters (vt220 and xterm): a letter key as CSI 1;m letter,
+// a numbered key as CSI n;m ~, Shift+Tab as CSI Z.
+Reading ReadCsiKey(const Sequence& s) {
+  if (!IsCsi(s)) return kNotMine;
+  const Parameters& p = s.parameters;
+  if (s.final == 'Z' && s.middle.empty()) return Extended(15);
+  if (const Key key = KeyOfLetter(s.final); key != kNoKey) {
+    if (p.first != 1 || p.count > 2) return kNothing;   // e.g. a cursor report: not a key
+    return ExtendedKey(key, ModifiersOf(p));
+  }
+  if (s.final != '~' || p.count == 0) return kNothing;
+  return ExtendedKey(KeyOfNumber(p.first), ModifiersOf(p));
+}
+
+// The protocols in the order they are asked; the first that knows a
+// sequence reads it. A protocol more is a row more.
+using Protocol = Reading (*)(const Sequence&);
+constexpr Protocol kProtocols[] = {
+    ReadLinuxConsoleKey, ReadPrivateForm, ReadRxvtKey, ReadSs3Key, ReadCsiKey,
+};
+
+// Alt with a key: Esc and then what the key sends alone.
+Reading ReadAltKey(uint8_t byte) {
+  if (byte == 127 || byte == 8) return Extended(14);   // Alt+Backspace
+  if (byte == 13) return Extended(28);                 // Alt+Enter
+  if (const uint8_t scan = AltScanCode(byte)) return Extended(scan);
+  return kNothing;   // Alt with other printable characters has no PC code
+}
+
 }   // namespace
 
 KeyDecoder::KeyDecoder(KeySequences terminal_keys, bool utf8)
@@ -273,18 +395,14 @@ void KeyDecoder::Escape(uint8_t byte) {
     return;
   }
   state_ = State::kGround;
-  if (byte == 127 || byte == 8) {
-    EmitExtended(14);   // Alt+Backspace
-  } else if (byte == 13) {
-    EmitExtended(28);   // Alt+Enter
-  } else if (byte < 0x20 || byte >= 0x7F) {
-    // Esc followed by a control or a non-ASCII byte: the Esc stood alone.
+  if ((byte < 0x20 && byte != 8 && byte != 13) || byte >= 0x80) {
+    // Esc followed by another control or a non-ASCII byte: the Esc stood alone.
     Emit(kEsc);
     Ground(byte);
-  } else if (const uint8_t scan = AltScanCode(byte)) {
-    EmitExtended(scan);
+    return;
   }
-  // Alt with other printable characters has no PC code: dropped.
+  const Reading alt = ReadAltKey(byte);
+  if (alt.kind == Reading::kExtended) EmitExtended(alt.code);
 }
 
 void KeyDecoder::Csi(uint8_t byte) {
@@ -301,7 +419,7 @@ void KeyDecoder::Csi(uint8_t byte) {
   } else {
     overlong_ = true;
   }
-  if (byte < 0x40) return;   // parameters and intermediates
+  if (byte < 0x40 && !EndsRxvtShiftedKey(sequence_)) return;   // parameters and intermediates
   if (sequence_.size() == 3 && byte == '[') {
     state_ = State::kLinuxFunction;   // ESC [ [ A .. E
     return;
@@ -338,67 +456,15 @@ void KeyDecoder::FinishSequence() {
     EmitExtended(known->second);
     return;
   }
-  const uint8_t introducer = static_cast<uint8_t>(sequence[1]);
-  const uint8_t final = static_cast<uint8_t>(sequence.back());
   const std::string_view middle = std::string_view(sequence).substr(2, sequence.size() - 3);
-
-  if (introducer == '[' && sequence.size() == 4 && sequence[2] == '[') {
-    if (final >= 'A' && final <= 'E') EmitExtended(kScanCodes[kF1 + (final - 'A')].plain);
+  const Sequence parts{static_cast<uint8_t>(sequence[1]), middle,
+                       static_cast<uint8_t>(sequence.back()), ParametersOf(middle)};
+  for (Protocol read : kProtocols) {
+    const Reading reading = read(parts);
+    if (reading.kind == Reading::kNotMine) continue;
+    if (reading.kind == Reading::kPlain) Emit(reading.code);
+    if (reading.kind == Reading::kExtended) EmitExtended(reading.code);
     return;
-  }
-  const Parameters p = ParametersOf(middle);
-  if (!p.plain) return;   // private forms (mouse, replies): nothing a key sends
-
-  if (introducer == 'O') {
-    for (const KeypadKey& pad : kKeypad) {
-      if (pad.final == final && middle.empty()) {
-        Emit(pad.code);
-        return;
-      }
-    }
-    if (final >= 'a' && final <= 'd') {   // rxvt: Ctrl with an arrow
-      EmitExtended(ScanCodeOf(KeyOfLetter(static_cast<uint8_t>(final - 'a' + 'A')), kCtrl));
-      return;
-    }
-    const Key key = KeyOfLetter(final);
-    if (key != kNoKey) EmitExtended(ScanCodeOf(key, p.count == 1 ? p.first - 1 : ModifiersOf(p)));
-    return;
-  }
-
-  // CSI
-  if (final == 'Z' && middle.empty()) {
-    EmitExtended(15);   // Shift+Tab
-    return;
-  }
-  if (final >= 'a' && final <= 'd' && middle.empty()) {   // rxvt: Shift with an arrow
-    EmitExtended(ScanCodeOf(KeyOfLetter(static_cast<uint8_t>(final - 'a' + 'A')), kShift));
-    return;
-  }
-  if (const Key key = KeyOfLetter(final); key != kNoKey) {
-    if (p.first != 1 || p.count > 2) return;   // e.g. a cursor report: not a key
-    EmitExtended(ScanCodeOf(key, ModifiersOf(p)));
-    return;
-  }
-  int modifiers = 0;
-  switch (final) {
-    case '~':
-      modifiers = ModifiersOf(p);
-      break;
-    case '^':
-      modifiers = kCtrl;
-      break;
-    case '$':
-      modifiers = kShift;
-      break;
-    case '@':
-      modifiers = kCtrl | kShift;
-      break;
-    default:
-      return;
-  }
-  if (p.count == 0) return;
-  if (const Key key = KeyOfNumber(p.first); key != kNoKey) {
-    EmitExtended(ScanCodeOf(key, modifiers));
   }
 }
 

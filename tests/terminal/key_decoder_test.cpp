@@ -42,98 +42,137 @@ struct Case {
   std::vector<int> codes;
 };
 
-const Case kCases[] = {
-    // Plain keys and the controls a terminal driver would otherwise eat.
-    {"letter", "a", {'a'}},
-    {"Backspace as DEL", "\x7f", {8}},
-    {"Backspace as ^H", "\x08", {8}},
-    {"Enter", "\r", {13}},
-    {"^J stays 10", "\n", {10}},
-    {"^C ^S ^Q ^Z ^\\ ^O ^V", "\x03\x13\x11\x1a\x1c\x0f\x16", {3, 19, 17, 26, 28, 15, 22}},
-    {"Tab", "\t", {9}},
-    {"Ctrl+Space sends NUL: dropped, never a false extended key", "\0a"s, {'a'}},
-    {"paste arrives key by key", "Hi 5!", {'H', 'i', ' ', '5', '!'}},
-
-    // Function keys in their several forms.
-    {"F1-F4 xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
-    {"F1-F4 rxvt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {0, 59, 0, 60, 0, 61, 0, 62}},
-    {"F1-F5 Linux console",
-     "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
-     {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
-    {"F1 as CSI P", "\x1b[P", {0, 59}},
-    {"F5-F8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {0, 63, 0, 64, 0, 65, 0, 66}},
-    {"F9-F12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {0, 67, 0, 68, 0, 133, 0, 134}},
-
-    // Cursor and editing keys.
-    {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 72, 0, 80, 0, 77, 0, 75}},
-    {"arrows application mode", "\x1bOA\x1bOB\x1bOC\x1bOD", {0, 72, 0, 80, 0, 77, 0, 75}},
-    {"Home forms", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {0, 71, 0, 71, 0, 71, 0, 71}},
-    {"End forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {0, 79, 0, 79, 0, 79, 0, 79}},
-    {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0, 73, 0, 81, 0, 82, 0, 83}},
-    {"Shift+Tab", "\x1b[Z", {0, 15}},
-
-    // Modifiers.
-    {"Ctrl+arrows xterm", "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D", {0, 141, 0, 145, 0, 116, 0, 115}},
-    {"Ctrl+arrows rxvt", "\x1bOa\x1bOb\x1bOc\x1bOd", {0, 141, 0, 145, 0, 116, 0, 115}},
-    {"Ctrl+arrows old SS3 form", "\x1bO5D", {0, 115}},
-    {"Ctrl+Home, Ctrl+End", "\x1b[1;5H\x1b[1;5F", {0, 119, 0, 117}},
-    {"Ctrl+PgUp, Ctrl+PgDn", "\x1b[5;5~\x1b[6;5~", {0, 132, 0, 118}},
-    {"rxvt Ctrl+Del", "\x1b[3^", {0, 147}},
-    {"Shift+F1, Ctrl+F5, Alt+F12", "\x1b[1;2P\x1b[15;5~\x1b[24;3~", {0, 84, 0, 98, 0, 140}},
-    {"Alt+Up", "\x1b[1;3A", {0, 152}},
-    {"Shift+Up is Up", "\x1b[1;2A", {0, 72}},
-    {"rxvt Shift+Up is Up", "\x1b[a", {0, 72}},
-
-    // Alt with a letter or a digit.
-    {"Alt+x", "\x1bx", {0, 45}},
-    {"Alt+X", "\x1bX", {0, 45}},
-    {"Alt+q, Alt+m", "\x1bq\x1bm", {0, 16, 0, 50}},
-    {"Alt+1, Alt+5, Alt+0", "\x1b\x31\x1b\x35\x1b\x30", {0, 120, 0, 124, 0, 129}},
-    {"Alt+- Alt+=", "\x1b-\x1b=", {0, 130, 0, 131}},
-    {"Alt+Backspace, Alt+Enter", "\x1b\x7f\x1b\r", {0, 14, 0, 28}},
-    {"Alt+O: SS3 without a key", "\x1bO", {0, 24}},
-    {"Alt with a sign that has no PC code: dropped", "\x1b.", {}},
-
-    // A lone Esc.
-    {"lone Esc", "\x1b", {27}},
-    {"two Esc", "\x1b\x1b", {27, 27}},
-    {"Esc before a control", "\x1b\t", {27, 9}},
-    {"Esc then a sequence", "\x1b\x1b[A", {27, 0, 72}},
-
-    // Unknown and malformed sequences vanish whole.
-    {"unknown CSI", "\x1b[1;2;3Xz", {'z'}},
-    {"unknown numbered key", "\x1b[99~", {}},
-    {"unknown SS3", "\x1bOZ", {}},
-    {"device attributes reply", "\x1b[?62;22c", {}},
-    {"cursor position report", "\x1b[12;40R", {}},
-    {"focus report", "\x1b[I\x1b[O", {}},
-    {"SGR mouse report", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},
-    {"old mouse report", "\x1b[M !!b", {'b'}},
-    {"bracketed paste markers", "\x1b[200~ok\x1b[201~", {'o', 'k'}},
-    {"unfinished CSI at the wait's end", "\x1b[1;5", {}},
-    {"CSI alone at the wait's end", "\x1b[", {}},
-    {"CSI cut short by a new sequence", "\x1b[1\x1b[B", {0, 80}},
-    {"CSI cut short by a control", "\x1b[1\r", {13}},
-    {"overlong CSI", "\x1b[" + std::string(200, '1') + "Ab", {'b'}},
-
-    // The numeric keypad in application mode.
-    {"keypad digits and Enter", "\x1bOp\x1bOy\x1bOM", {'0', '9', 13}},
-    {"keypad signs", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn", {'+', '-', '*', '/', '.'}},
-
-    // UTF-8.
-    {"e acute", "\xc3\xa9", {130}},
-    {"u diaeresis, one half", "\xc3\xbc\xc2\xbd", {129, 171}},
-    {"box drawing", "\xe2\x94\x82", {179}},
-    {"unmappable: dropped", "\xe2\x82\xac", {}},
-    {"a glyph of a control code never becomes that code", "\xe2\x98\xba", {}},
-    {"stray continuation byte", "\x80x", {'x'}},
-    {"broken character", "\xc3y", {'y'}},
-    {"overlong form", "\xc0\xaf\xe0\x80\xaf", {}},
-    {"character cut short at the wait's end", "\xe2\x94", {}},
+// The rows of one key protocol, or of one kind of input.
+struct Group {
+  const char* name;
+  std::vector<Case> cases;
 };
 
-TEST(KeyDecoderTest, DecodesEveryCaseWholeAndByteByByte) {
-  for (const Case& c : kCases) {
+const Group kGroups[] = {
+    {"PlainKeys",
+     {
+         // Plain keys and the controls a terminal driver would otherwise eat.
+         {"letter", "a", {'a'}},
+         {"Backspace as DEL", "\x7f", {8}},
+         {"Backspace as ^H", "\x08", {8}},
+         {"Enter", "\r", {13}},
+         {"^J stays 10", "\n", {10}},
+         {"^C ^S ^Q ^Z ^\\ ^O ^V", "\x03\x13\x11\x1a\x1c\x0f\x16", {3, 19, 17, 26, 28, 15, 22}},
+         {"Tab", "\t", {9}},
+         {"Ctrl+Space sends NUL: dropped, never a false extended key", "\0a"s, {'a'}},
+         {"paste arrives key by key", "Hi 5!", {'H', 'i', ' ', '5', '!'}},
+     }},
+    {"CsiWithParameters",
+     {
+         {"F1-F4 rxvt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {0, 59, 0, 60, 0, 61, 0, 62}},
+         {"F1 as CSI P", "\x1b[P", {0, 59}},
+         {"F5-F8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {0, 63, 0, 64, 0, 65, 0, 66}},
+         {"F9-F12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {0, 67, 0, 68, 0, 133, 0, 134}},
+         {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 72, 0, 80, 0, 77, 0, 75}},
+         {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0, 73, 0, 81, 0, 82, 0, 83}},
+         {"Shift+Tab", "\x1b[Z", {0, 15}},
+         {"Ctrl+arrows xterm",
+          "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D",
+          {0, 141, 0, 145, 0, 116, 0, 115}},
+         {"Ctrl+Home, Ctrl+End", "\x1b[1;5H\x1b[1;5F", {0, 119, 0, 117}},
+         {"Ctrl+PgUp, Ctrl+PgDn", "\x1b[5;5~\x1b[6;5~", {0, 132, 0, 118}},
+         {"Ctrl+Del, Alt+Ins", "\x1b[3;5~\x1b[2;3~", {0, 147, 0, 162}},
+         {"Shift+F1, Ctrl+F5, Alt+F12", "\x1b[1;2P\x1b[15;5~\x1b[24;3~", {0, 84, 0, 98, 0, 140}},
+         {"Alt+Up", "\x1b[1;3A", {0, 152}},
+         {"Meta counts as Alt", "\x1b[1;9A", {0, 152}},
+         {"Shift+Up is Up", "\x1b[1;2A", {0, 72}},
+         {"a letter key with a first parameter other than 1: a report", "\x1b[2;5A", {}},
+         {"a numbered key without its number", "\x1b[~", {}},
+     }},
+    {"Ss3",
+     {
+         {"F1-F4 xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
+         {"arrows application mode", "\x1bOA\x1bOB\x1bOC\x1bOD", {0, 72, 0, 80, 0, 77, 0, 75}},
+         {"Ctrl+arrows old SS3 form", "\x1bO5D", {0, 115}},
+         {"Shift+F1 old SS3 form", "\x1bO2P", {0, 84}},
+         // The numeric keypad in application mode.
+         {"keypad digits and Enter", "\x1bOp\x1bOy\x1bOM", {'0', '9', 13}},
+         {"keypad signs", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn", {'+', '-', '*', '/', '.'}},
+         {"Alt+O: SS3 without a key", "\x1bO", {0, 24}},
+         {"unknown SS3", "\x1bOZ", {}},
+     }},
+    {"LinuxConsole",
+     {
+         {"F1-F5 Linux console",
+          "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+          {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
+         {"past F5: no key", "\x1b[[Fx", {'x'}},
+     }},
+    {"RxvtShifted",
+     {
+         {"Ctrl+arrows rxvt", "\x1bOa\x1bOb\x1bOc\x1bOd", {0, 141, 0, 145, 0, 116, 0, 115}},
+         {"rxvt Ctrl+Del", "\x1b[3^", {0, 147}},
+         {"rxvt Ctrl+PgUp, Shift+Ins", "\x1b[5^\x1b[2$", {0, 132, 0, 82}},
+         {"rxvt Ctrl+Shift+Del counts as Ctrl", "\x1b[3@", {0, 147}},
+         {"rxvt Shift+Up is Up", "\x1b[a", {0, 72}},
+         {"rxvt Shift+Down, Shift+Left", "\x1b[b\x1b[d", {0, 80, 0, 75}},
+         {"rxvt modifier without a number", "\x1b[^", {}},
+     }},
+    {"AltPrefix",
+     {
+         // Alt with a letter or a digit.
+         {"Alt+x", "\x1bx", {0, 45}},
+         {"Alt+X", "\x1bX", {0, 45}},
+         {"Alt+q, Alt+m", "\x1bq\x1bm", {0, 16, 0, 50}},
+         {"Alt+1, Alt+5, Alt+0", "\x1b\x31\x1b\x35\x1b\x30", {0, 120, 0, 124, 0, 129}},
+         {"Alt+- Alt+=", "\x1b-\x1b=", {0, 130, 0, 131}},
+         {"Alt+Backspace, Alt+Enter", "\x1b\x7f\x1b\r", {0, 14, 0, 28}},
+         {"Alt+Backspace as ^H", "\x1b\x08", {0, 14}},
+         {"Alt with a sign that has no PC code: dropped", "\x1b.", {}},
+     }},
+    {"LoneEsc",
+     {
+         {"lone Esc", "\x1b", {27}},
+         {"two Esc", "\x1b\x1b", {27, 27}},
+         {"Esc before a control", "\x1b\t", {27, 9}},
+         {"Esc then a sequence", "\x1b\x1b[A", {27, 0, 72}},
+         {"Esc before a non-ASCII character", "\x1b\xc3\xa9", {27, 130}},
+     }},
+    {"SeveralFormsOfOneKey",
+     {
+         {"Home forms", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {0, 71, 0, 71, 0, 71, 0, 71}},
+         {"End forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {0, 79, 0, 79, 0, 79, 0, 79}},
+     }},
+    {"UnknownSequences",
+     {
+         // Unknown and malformed sequences vanish whole.
+         {"unknown CSI", "\x1b[1;2;3Xz", {'z'}},
+         {"unknown numbered key", "\x1b[99~", {}},
+         {"device attributes reply", "\x1b[?62;22c", {}},
+         {"cursor position report", "\x1b[12;40R", {}},
+         {"focus report", "\x1b[I\x1b[O", {}},
+         {"SGR mouse report", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},
+         {"old mouse report", "\x1b[M !!b", {'b'}},
+         {"bracketed paste markers", "\x1b[200~ok\x1b[201~", {'o', 'k'}},
+         {"unfinished CSI at the wait's end", "\x1b[1;5", {}},
+         {"CSI alone at the wait's end", "\x1b[", {}},
+         {"CSI cut short by a new sequence", "\x1b[1\x1b[B", {0, 80}},
+         {"CSI cut short by a control", "\x1b[1\r", {13}},
+         {"overlong CSI", "\x1b[" + std::string(200, '1') + "Ab", {'b'}},
+     }},
+    {"Utf8",
+     {
+         {"e acute", "\xc3\xa9", {130}},
+         {"u diaeresis, one half", "\xc3\xbc\xc2\xbd", {129, 171}},
+         {"box drawing", "\xe2\x94\x82", {179}},
+         {"unmappable: dropped", "\xe2\x82\xac", {}},
+         {"a glyph of a control code never becomes that code", "\xe2\x98\xba", {}},
+         {"stray continuation byte", "\x80x", {'x'}},
+         {"broken character", "\xc3y", {'y'}},
+         {"overlong form", "\xc0\xaf\xe0\x80\xaf", {}},
+         {"character cut short at the wait's end", "\xe2\x94", {}},
+     }},
+};
+
+class KeyProtocolTest : public ::testing::TestWithParam<Group> {};
+
+TEST_P(KeyProtocolTest, DecodesEveryCaseWholeAndByteByByte) {
+  for (const Case& c : GetParam().cases) {
     for (bool byte_by_byte : {false, true}) {
       KeyDecoder decoder;
       EXPECT_EQ(Decode(decoder, c.bytes, byte_by_byte), c.codes)
@@ -142,6 +181,11 @@ TEST(KeyDecoderTest, DecodesEveryCaseWholeAndByteByByte) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyDecoderTest, KeyProtocolTest, ::testing::ValuesIn(kGroups),
+                         [](const ::testing::TestParamInfo<Group>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(KeyDecoderTest, WaitsOnAPartialSequenceWithoutDecidingEarly) {
   KeyDecoder decoder;
