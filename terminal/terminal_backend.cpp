@@ -122,10 +122,10 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    if (TtyTaken() && !gone_) Flush();
+    if (TtyTaken() && !gone_) ShowLastScreen();
     EndTtySession();
-    if (!report.empty()) {
-      const std::string line = "\r\n" + report + "\r\n";
+    if (!report.empty()) {   // on the clean line, and the line after it clean too
+      const std::string line = report + "\r\n";
       WriteFully(STDERR_FILENO, line.data(), line.size());
       if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
         WriteFully(STDOUT_FILENO, line.data(), line.size());
@@ -153,7 +153,7 @@ class TerminalConsole : public ConsoleBackend {
     // program that returns from main still shows its last screen.
     std::atexit([] {
       auto& terminal = static_cast<TerminalConsole&>(TerminalBackend());
-      if (TtyTaken() && !terminal.gone_) terminal.Flush();
+      if (TtyTaken() && !terminal.gone_) terminal.ShowLastScreen();
     });
     UpdateSize();
   }
@@ -177,6 +177,13 @@ class TerminalConsole : public ConsoleBackend {
     if (!(update_pending_ || redraw) || shown_ == nullptr) return;
     update_pending_ = false;
     Send(renderer_->Render(*shown_, columns_, rows_));
+  }
+
+  // The last update, and the cursor to the start of a clean line below it
+  // for whatever runs next.
+  void ShowLastScreen() {
+    Flush();
+    Send(renderer_->ToCleanLine());
   }
 
   void Send(std::string_view bytes) {

@@ -126,6 +126,7 @@ std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int
       Invalidate();
       out = Notice(columns, rows);
       cursor_hidden_ = false;
+      drawn_ = true;
     }
     return out;
   }
@@ -149,11 +150,45 @@ std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int
     Draw(screen, shown_rows, out);
     if (via_erase.size() < out.size()) {
       *this = erased;
-      return via_erase;
+      out = std::move(via_erase);
     }
-    return out;
+  } else {
+    Draw(screen, shown_rows, out);
   }
-  Draw(screen, shown_rows, out);
+  if (!out.empty()) drawn_ = true;
+  return out;
+}
+
+std::string TerminalRenderer::ToCleanLine() const {
+  if (!drawn_) return "";
+  std::string out;
+  if (uses_acs_) out += traits_.acs.leave;   // an update cut short may have left it on
+  out += "\x1b[0m";
+  int row = notice_rows_ + 1;   // the clean line; one past the bottom: scroll
+  if (!notice_) {
+    const int shown_rows = std::min(rows_, kScreenRows);
+    // Blanks in the colour of most blanks are empty; any other cell shows.
+    std::array<int, 16> blanks{};
+    for (int i = 0; i < shown_rows * kScreenColumns; ++i) {
+      const Cell& cell = shown_[static_cast<size_t>(i)];
+      if (known_[static_cast<size_t>(i)] && IsBlank(cell)) ++blanks[BackgroundOf(cell.attribute)];
+    }
+    const auto empty =
+        static_cast<uint8_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    int last_used = 0;
+    for (int r = 1; r <= shown_rows; ++r) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const Cell& cell = shown_[Index(column, r)];
+        if (!IsBlank(cell) || BackgroundOf(cell.attribute) != empty) last_used = r;
+      }
+    }
+    row = std::max(last_used + 1, cursor_hidden_ ? 0 : placed_cursor_row_);
+  }
+  out += "\x1b[";
+  AppendNumber(std::min(row, rows_), out);
+  out += "H";
+  if (row > rows_) out += "\n";   // output processing is still off: a line feed only
+  out += "\x1b[J";
   return out;
 }
 
@@ -279,6 +314,7 @@ void TerminalRenderer::PlaceCursor(const ScreenModel& screen, int rows, std::str
     return;
   }
   MoveTo(screen.cursor_x, screen.cursor_y, out);
+  placed_cursor_row_ = screen.cursor_y;
   if (cursor_hidden_) Emit("\x1b[?25h", out);
   cursor_hidden_ = false;
 }
@@ -413,7 +449,7 @@ void TerminalRenderer::Emit(std::string_view control, std::string& out) {
   out += control;
 }
 
-std::string TerminalRenderer::Notice(int columns, int rows) const {
+std::string TerminalRenderer::Notice(int columns, int rows) {
   static constexpr std::string_view kWide[] = {"Please enlarge the window to 80x24."};
   static constexpr std::string_view kNarrow[] = {"Please", "enlarge", "the",
                                                  "window", "to",      "80x24."};
@@ -421,6 +457,7 @@ std::string TerminalRenderer::Notice(int columns, int rows) const {
   const bool wide = columns >= static_cast<int>(kWide[0].size());
   const std::string_view* lines = wide ? kWide : kNarrow;
   const int count = wide ? 1 : static_cast<int>(std::size(kNarrow));
+  notice_rows_ = std::max(std::min(count, rows), 0);
   for (int i = 0; i < count && i < rows; ++i) {
     out += "\x1b[";
     AppendNumber(i + 1, out);

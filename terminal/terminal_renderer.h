@@ -50,6 +50,14 @@ class TerminalRenderer {
   // the next Render draws everything.
   void Invalidate();
 
+  // The bytes that leave the terminal for the next program with the cursor
+  // at the start of a clean line below what it shows: the row below the
+  // last one with something on it, or the cursor's row where that is lower,
+  // the screen scrolled up a line where that row is past the bottom; the
+  // terminal's own colours, and everything from there down erased. "" while
+  // nothing was drawn: the terminal is still as the program found it.
+  std::string ToCleanLine() const;
+
   const TerminalTraits& Traits() const { return traits_; }
 
  private:
@@ -71,7 +79,7 @@ class TerminalRenderer {
   void SetPen(const Pen& pen, std::string& out);
   void AppendGlyph(uint8_t ch, bool& acs_on, std::string& out) const;
   void Emit(std::string_view control, std::string& out);
-  std::string Notice(int columns, int rows) const;
+  std::string Notice(int columns, int rows);
   static Pen PenOf(uint8_t attribute);
 
   TerminalTraits traits_;
@@ -85,8 +93,11 @@ class TerminalRenderer {
   int columns_ = 0;
   int rows_ = 0;
   bool notice_ = false;
-  int border_ = -1;         // border colour shown, -1 unknown
-  int cursor_column_ = 0;   // terminal cursor, 0 unknown
+  int notice_rows_ = 0;
+  bool drawn_ = false;          // anything sent yet
+  int placed_cursor_row_ = 0;   // the model's cursor row as last shown
+  int border_ = -1;             // border colour shown, -1 unknown
+  int cursor_column_ = 0;       // terminal cursor, 0 unknown
   int cursor_row_ = 0;
   bool cursor_hidden_ = false;
   bool pen_known_ = false;

@@ -61,6 +61,7 @@ class PtySession {
   std::string ScreenText() const;
   CellColors ColorsAt(int column, int row) const;
 
+  int Rows() const { return rows_; }
   int CursorColumn() const;   // 1-based
   int CursorRow() const;
   bool CursorVisible() const { return cursor_visible_; }

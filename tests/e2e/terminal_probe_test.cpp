@@ -222,9 +222,11 @@ TEST(TerminalProbeTest, DrawsLinesAndShadesInTheAlternateSetWithoutUtf8) {
     Press(session, "a");
     session.Type("~");
     ASSERT_TRUE(session.WaitExit().has_value());
-    session.PrintAfter("\r\nlqk");
+    const int row = session.CursorRow();
+    const int column = session.CursorColumn();
+    session.PrintAfter("lqk");
     session.Settle(50, 1000);
-    EXPECT_EQ(session.RowText(23).substr(0, 3), "lqk");
+    EXPECT_EQ(session.RowText(row).substr(column - 1, 3), "lqk");
   }
 }
 
@@ -408,26 +410,37 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
     EXPECT_TRUE(session.CursorVisible());
     EXPECT_FALSE(session.AlternateScreen());
-    // The last screen stays.
-    EXPECT_EQ(session.RowText(12).substr(0, 7), "Keys: 0");
-
-    if (std::string(ending.action) == "error") {
-      EXPECT_NE(session.ScreenText().find("Runtime error 101 at probe."), std::string::npos)
-          << session.ScreenText();
+    if (!ending.exited) {   // a signal's way out leaves the cursor where the program had it
+      EXPECT_EQ(session.RowText(12).substr(0, 7), "Keys: 0");
+      EXPECT_EQ(session.CursorColumn(), 10);
+      EXPECT_EQ(session.CursorRow(), 22);
       continue;
     }
-    // What the shell prints next starts at the program's cursor, in the
-    // terminal's own colours, and wraps again at the line end.
-    EXPECT_EQ(session.CursorColumn(), 10);
-    EXPECT_EQ(session.CursorRow(), 22);
+    // The last screen stays, a line higher: it filled the bottom row, and
+    // the next program's line comes below it. The failure line comes there
+    // and takes a line of its own.
+    const bool reported = std::string(ending.action) == "error";
+    EXPECT_EQ(session.RowText(reported ? 10 : 11).substr(0, 7), "Keys: 0") << session.ScreenText();
+    if (reported) {
+      EXPECT_EQ(Trimmed(session.RowText(24)), "Runtime error 101 at probe.")
+          << session.ScreenText();
+    }
+    // What the shell prints next starts at the start of an empty bottom
+    // line, in the terminal's own colours, and wraps again at the line end.
+    EXPECT_EQ(session.CursorColumn(), 1);
+    EXPECT_EQ(session.CursorRow(), 25);
+    EXPECT_EQ(Trimmed(session.RowText(25)), "");
     session.PrintAfter("$");
     session.Settle(50, 1000);
-    EXPECT_EQ(session.RowText(22).substr(9, 1), "$");
-    EXPECT_EQ(session.ColorsAt(10, 22).text, -1);
-    EXPECT_EQ(session.ColorsAt(10, 22).background, -1);
+    EXPECT_EQ(session.RowText(25).substr(0, 1), "$");
+    for (int column : {1, 2, 80}) {
+      EXPECT_EQ(session.ColorsAt(column, 25).text, -1) << column;
+      EXPECT_EQ(session.ColorsAt(column, 25).background, -1) << column;
+    }
     session.PrintAfter("\n" + std::string(80, 'A') + "BB");
     session.Settle(50, 1000);
-    EXPECT_EQ(session.RowText(24).substr(0, 2), "BB");
+    EXPECT_EQ(session.RowText(24), std::string(80, 'A'));
+    EXPECT_EQ(session.RowText(25).substr(0, 2), "BB");
   }
 }
 

@@ -1,6 +1,7 @@
 // Faults from outside while the real program runs in a pseudo-terminal: the
 // terminal hung up while the program waits for a key and while it is stuck
-// writing, SIGTERM in the middle of a Delay, and a burst of typed-ahead keys.
+// writing, SIGTERM in the middle of a Delay, and a burst of typed-ahead keys;
+// and where the terminal is left after quitting in too small a window.
 // Each run has a fresh working directory, which must be empty afterwards.
 #include <signal.h>
 #include <sys/resource.h>
@@ -160,8 +161,44 @@ class UidemoFaults : public ::testing::Test {
     EXPECT_TRUE(dir_.Entries().empty());
   }
 
+  // The terminal as the next program finds it: the cursor at the start of
+  // an empty line with nothing below it, and what is printed there lands
+  // there, in the terminal's own colours.
+  static void ExpectACleanLine(PtySession& session) {
+    const int row = session.CursorRow();
+    EXPECT_EQ(session.CursorColumn(), 1);
+    for (int r = row; r <= session.Rows(); ++r) {
+      EXPECT_EQ(session.RowText(r).find_first_not_of(' '), std::string::npos)
+          << "row " << r << " of\n"
+          << session.ScreenText();
+    }
+    session.PrintAfter("$ next");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(row).substr(0, 6), "$ next") << session.ScreenText();
+    EXPECT_EQ(session.ColorsAt(1, row).background, -1);
+  }
+
   ScratchDirectory dir_;
 };
+
+TEST_F(UidemoFaults, QuittingWhileTheWindowIsTooSmallLeavesACleanLineBelowTheNotice) {
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  session.Resize(60, 20);
+  ASSERT_TRUE(session.WaitForText("Please enlarge the window to 80x24.")) << session.ScreenText();
+  session.Settle();
+  session.Type("\x1b");   // the quit question, unseen
+  session.Settle(100, 1000);
+  session.Type("y");
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  ASSERT_TRUE(WIFEXITED(*end.status)) << DescribeStatus(*end.status);
+  EXPECT_EQ(WEXITSTATUS(*end.status), 0);
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.RowText(1).substr(0, 35), "Please enlarge the window to 80x24.");
+  EXPECT_EQ(session.CursorRow(), 2);
+  ExpectACleanLine(session);
+}
 
 TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
   for (bool ignored : {false, true}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -286,6 +287,121 @@ TEST_F(TerminalRendererTest, LeavesTheAlternateSetBeforeAnythingButItsGlyphs) {
   Start(traits);
   screen_.cursor_x = 3;
   EXPECT_EQ(Render(), "\x0eqq\x0f");
+}
+
+// Where the program leaves the terminal's cursor for the next program: at
+// the start of a clean line below what it shows.
+TEST_F(TerminalRendererTest, LeavesTheCursorOnACleanLineBelowWhatItShows) {
+  struct Text {
+    int column, row;
+    const char* text;
+    uint8_t attribute;
+  };
+  struct Case {
+    const char* what;
+    int columns, rows;
+    uint8_t blank;   // the attribute of the cleared screen
+    std::vector<Text> texts;
+    int cursor_x, cursor_y;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"text down to row 19, the cursor on it",
+       80,
+       25,
+       0x07,
+       {{26, 3, "MENU", 0x07}, {26, 19, "==>", 0x07}},
+       31,
+       19,
+       "\x1b[0m\x1b[20H\x1b[J"},
+      {"the cursor below the text: its row",
+       80,
+       25,
+       0x07,
+       {{12, 13, "Thanks", 0x07}},
+       1,
+       15,
+       "\x1b[0m\x1b[15H\x1b[J"},
+      {"text on the last row: scrolled up a line",
+       80,
+       25,
+       0x07,
+       {{1, 25, "row 25", 0x07}},
+       10,
+       8,
+       "\x1b[0m\x1b[25H\n\x1b[J"},
+      {"on 24 rows, text on row 24",
+       80,
+       24,
+       0x07,
+       {{1, 24, "PRESS", 0x07}},
+       1,
+       23,
+       "\x1b[0m\x1b[24H\n\x1b[J"},
+      {"a blue screen: blue blanks are empty",
+       80,
+       25,
+       0x1E,
+       {{5, 3, "title", 0x1E}},
+       1,
+       1,
+       "\x1b[0m\x1b[4H\x1b[J"},
+      {"a bar of blanks in another colour shows",
+       80,
+       25,
+       0x07,
+       {{1, 5, "text", 0x07}, {1, 10, "    ", 0x70}},
+       1,
+       1,
+       "\x1b[0m\x1b[11H\x1b[J"},
+      {"a larger terminal: the row below the screen",
+       100,
+       30,
+       0x07,
+       {{1, 25, "row 25", 0x07}},
+       1,
+       1,
+       "\x1b[0m\x1b[26H\x1b[J"},
+      {"the notice on a small window",
+       60,
+       20,
+       0x07,
+       {{1, 25, "row 25", 0x07}},
+       1,
+       1,
+       "\x1b[0m\x1b[2H\x1b[J"},
+      {"the notice, a word a row, on three rows",
+       10,
+       3,
+       0x07,
+       {{1, 25, "row 25", 0x07}},
+       1,
+       1,
+       "\x1b[0m\x1b[3H\n\x1b[J"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen_ = ScreenModel{};
+    for (Cell& cell : screen_.cells) cell = Cell{' ', c.blank};
+    for (const Text& t : c.texts) {
+      for (int i = 0; t.text[i] != '\0'; ++i) {
+        screen_.At(t.column + i, t.row) = Cell{static_cast<uint8_t>(t.text[i]), t.attribute};
+      }
+    }
+    screen_.cursor_x = static_cast<uint8_t>(c.cursor_x);
+    screen_.cursor_y = static_cast<uint8_t>(c.cursor_y);
+    renderer_.emplace(TerminalTraits{});
+    EXPECT_EQ(renderer_->ToCleanLine(), "") << "nothing drawn: nothing to leave";
+    renderer_->Render(screen_, c.columns, c.rows);
+    EXPECT_EQ(renderer_->ToCleanLine(), c.sent);
+  }
+
+  // In the alternate set's terms too: an update cut short may have left it on.
+  TerminalTraits ascii;
+  ascii.utf8 = false;
+  ascii.acs = kXtermAcs;
+  Start(ascii);
+  EXPECT_EQ(renderer_->ToCleanLine().rfind("\x1b(B\x1b[0m", 0), 0u);
 }
 
 TEST_F(TerminalRendererTest, AsksForALargerWindowAndComesBack) {
