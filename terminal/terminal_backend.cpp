@@ -122,7 +122,7 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    if (TtyTaken() && !gone_) ShowLastScreen();
+    if (TtyTaken() && !gone_) Flush();
     EndTtySession();
     if (!report.empty()) {   // on the clean line, and the line after it clean too
       const std::string line = report + "\r\n";
@@ -153,7 +153,7 @@ class TerminalConsole : public ConsoleBackend {
     // program that returns from main still shows its last screen.
     std::atexit([] {
       auto& terminal = static_cast<TerminalConsole&>(TerminalBackend());
-      if (TtyTaken() && !terminal.gone_) terminal.ShowLastScreen();
+      if (TtyTaken() && !terminal.gone_) terminal.Flush();
     });
     UpdateSize();
   }
@@ -176,14 +176,11 @@ class TerminalConsole : public ConsoleBackend {
     }
     if (!(update_pending_ || redraw) || shown_ == nullptr) return;
     update_pending_ = false;
-    Send(renderer_->Render(*shown_, columns_, rows_));
-  }
-
-  // The last update, and the cursor to the start of a clean line below it
-  // for whatever runs next.
-  void ShowLastScreen() {
-    Flush();
-    Send(renderer_->ToCleanLine());
+    const std::string update = renderer_->Render(*shown_, columns_, rows_);
+    // Whatever ends the program, even during the write below, leaves the
+    // cursor on a clean line below this screen.
+    SetLeavingBytes(renderer_->ToCleanLine());
+    Send(update);
   }
 
   void Send(std::string_view bytes) {

@@ -410,12 +410,6 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
     EXPECT_TRUE(session.CursorVisible());
     EXPECT_FALSE(session.AlternateScreen());
-    if (!ending.exited) {   // a signal's way out leaves the cursor where the program had it
-      EXPECT_EQ(session.RowText(12).substr(0, 7), "Keys: 0");
-      EXPECT_EQ(session.CursorColumn(), 10);
-      EXPECT_EQ(session.CursorRow(), 22);
-      continue;
-    }
     // The last screen stays, a line higher: it filled the bottom row, and
     // the next program's line comes below it. The failure line comes there
     // and takes a line of its own.

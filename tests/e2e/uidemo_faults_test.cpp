@@ -1,7 +1,8 @@
 // Faults from outside while the real program runs in a pseudo-terminal: the
 // terminal hung up while the program waits for a key and while it is stuck
 // writing, SIGTERM in the middle of a Delay, and a burst of typed-ahead keys;
-// and where the terminal is left after quitting in too small a window.
+// and where the terminal is left after quitting in too small a window and
+// after a kill from outside.
 // Each run has a fresh working directory, which must be empty afterwards.
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -198,6 +200,31 @@ TEST_F(UidemoFaults, QuittingWhileTheWindowIsTooSmallLeavesACleanLineBelowTheNot
   EXPECT_EQ(session.RowText(1).substr(0, 35), "Please enlarge the window to 80x24.");
   EXPECT_EQ(session.CursorRow(), 2);
   ExpectACleanLine(session);
+}
+
+// Killed while a field is being edited: the screen stays, and the shell's
+// next words start on a line of their own below it, not behind the field.
+TEST_F(UidemoFaults, AKillFromOutsideLeavesACleanLineBelowTheScreen) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    PtySession session({UIDEMO_PATH});
+    ToTheMenu(session);
+    session.Type("2\r");
+    ASSERT_TRUE(session.WaitForText("SCREEN 1 -- STRINGS")) << session.ScreenText();
+    session.Type("abc");
+    ASSERT_TRUE(session.WaitForText("First name: abc")) << session.ScreenText();
+    session.Settle();
+    ASSERT_EQ(session.CursorRow(), 8);
+    session.Signal(signal_number);
+    const Ending end = WaitForEnd(session);
+    ASSERT_TRUE(end.status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == signal_number)
+        << DescribeStatus(*end.status);
+    ExpectTerminalRestored(session);
+    EXPECT_NE(session.RowText(8).find("First name: abc"), std::string::npos);
+    EXPECT_EQ(session.CursorRow(), 15);   // below "Zip:" on row 14
+    ExpectACleanLine(session);
+  }
 }
 
 TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
