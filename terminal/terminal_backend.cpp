@@ -33,6 +33,13 @@ namespace {
 
 int escape_wait_ms = kEscapeWaitMs;
 
+bool HoldsText(const ScreenModel& screen) {
+  for (const Cell& cell : screen.cells) {
+    if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 255) return true;
+  }
+  return false;
+}
+
 int64_t NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -122,7 +129,7 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    if (TtyTaken() && !gone_) Flush();
+    FlushAtEnd();
     EndTtySession();
     if (!report.empty()) {   // on the clean line, and the line after it clean too
       const std::string line = report + "\r\n";
@@ -153,7 +160,7 @@ class TerminalConsole : public ConsoleBackend {
     // program that returns from main still shows its last screen.
     std::atexit([] {
       auto& terminal = static_cast<TerminalConsole&>(TerminalBackend());
-      if (TtyTaken() && !terminal.gone_) terminal.Flush();
+      terminal.FlushAtEnd();
     });
     UpdateSize();
   }
@@ -181,6 +188,14 @@ class TerminalConsole : public ConsoleBackend {
     // cursor on a clean line below this screen.
     SetLeavingBytes(renderer_->ToCleanLine());
     Send(update);
+  }
+
+  // The last screen, at the end. One with no text on it that was never
+  // drawn is not: the terminal keeps what it showed, and a failure line
+  // comes where the shell left the cursor.
+  void FlushAtEnd() {
+    if (!TtyTaken() || gone_ || shown_ == nullptr) return;
+    if (renderer_->Drawn() || HoldsText(*shown_)) Flush();
   }
 
   void Send(std::string_view bytes) {

@@ -58,6 +58,9 @@ class TerminalRenderer {
   // nothing was drawn: the terminal is still as the program found it.
   std::string ToCleanLine() const;
 
+  // Whether anything was sent yet.
+  bool Drawn() const { return drawn_; }
+
   const TerminalTraits& Traits() const { return traits_; }
 
  private:

@@ -1,8 +1,8 @@
 // Faults from outside while the real program runs in a pseudo-terminal: the
 // terminal hung up while the program waits for a key and while it is stuck
 // writing, SIGTERM in the middle of a Delay, and a burst of typed-ahead keys;
-// and where the terminal is left after quitting in too small a window and
-// after a kill from outside.
+// and where each way out leaves the terminal: quitting in too small a window,
+// a kill from outside, a failure at start-up.
 // Each run has a fresh working directory, which must be empty afterwards.
 #include <signal.h>
 #include <sys/resource.h>
@@ -225,6 +225,30 @@ TEST_F(UidemoFaults, AKillFromOutsideLeavesACleanLineBelowTheScreen) {
     EXPECT_EQ(session.CursorRow(), 15);   // below "Zip:" on row 14
     ExpectACleanLine(session);
   }
+}
+
+// A start-up failure before anything is drawn: the message comes at once,
+// where the shell left the cursor, and what the terminal showed stays.
+TEST_F(UidemoFaults, AFailureAtStartUpShowsItsMessageWithoutPaintingTheScreen) {
+  WriteFileBytes("IO23.CFG", std::vector<uint8_t>(100, 0));
+  PtySession session({UIDEMO_PATH}, PtyOptions{80, 25, {}, "", "earlier output\n$ uidemo\n"});
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  ASSERT_TRUE(WIFEXITED(*end.status)) << DescribeStatus(*end.status);
+  EXPECT_EQ(WEXITSTATUS(*end.status), 100);
+  EXPECT_LT(end.ms, kPromptMs);
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.RowText(1).substr(0, 15), "earlier output ");
+  EXPECT_EQ(session.RowText(2).substr(0, 9), "$ uidemo ");
+  EXPECT_EQ(session.RowText(3).substr(0, 35), "Runtime error 100 at LoadSettings. ");
+  EXPECT_EQ(session.CursorRow(), 4);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(session.ColorsAt(column, row).background, -1)
+          << "painted at " << column << "," << row;
+    }
+  }
+  ExpectACleanLine(session);
 }
 
 TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
