@@ -29,8 +29,24 @@ volatile sig_atomic_t redraw_pending = 0;
 volatile sig_atomic_t ending = 0;   // on the way out: a continue must not go raw again
 int wake_pipe[2] = {-1, -1};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process; the real-time
+// signals, which end it too, are added where they are installed.
+constexpr int kFatalSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGPIPE,
+    SIGXCPU,   SIGXFSZ, SIGSYS, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef __linux__
+    SIGIO,   // SIGPOLL too: one signal here. Elsewhere its default is to be ignored.
+#endif
+};
 
 // How long a fatal signal waits for the terminal to take the restore string.
 constexpr int kSignalRestoreWaitMs = 250;
@@ -160,20 +176,28 @@ void Handle(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// A signal the caller ignores (a run under nohup) stays ignored.
+void HandleUnlessIgnored(int signal_number, void (*handler)(int)) {
+  struct sigaction before {};
+  if (sigaction(signal_number, nullptr, &before) != 0) return;   // not a signal here
+  if (before.sa_handler != SIG_IGN) Handle(signal_number, handler);
+}
+
 void InstallHandlers() {
   static char alternate_stack[64 * 1024];   // a stack overflow still restores
   stack_t stack{};
   stack.ss_sp = alternate_stack;
   stack.ss_size = sizeof alternate_stack;
   sigaltstack(&stack, nullptr);
-  for (int signal_number : kFatalSignals) {
-    // A signal the caller ignores (a run under nohup) stays ignored.
-    struct sigaction before {};
-    sigaction(signal_number, nullptr, &before);
-    if (before.sa_handler != SIG_IGN) Handle(signal_number, OnFatalSignal);
+  for (int signal_number : kFatalSignals) HandleUnlessIgnored(signal_number, OnFatalSignal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    HandleUnlessIgnored(signal_number, OnFatalSignal);
   }
+#endif
+  HandleUnlessIgnored(SIGTSTP, OnStop);
+  // Neither ends nor stops the program: handled whatever the caller set.
   Handle(SIGWINCH, OnWindowChange);
-  Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
   std::atexit(RestoreAtEnd);
   std::set_terminate([] {
