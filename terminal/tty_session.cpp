@@ -53,13 +53,19 @@ constexpr int kSignalRestoreWaitMs = 250;
 
 // Writes what the terminal takes within `wait_ms`. A terminal that reads
 // nothing (stopped, or its window frozen) must not keep a fatal signal from
-// ending the program. Safe in a signal handler.
-void WriteWithin(int fd, const char* data, size_t size, int wait_ms) {
+// ending the program. When the terminal does not take all of it at once,
+// what is still queued for it (an update cut off in the middle, perhaps of
+// an escape sequence) is discarded and the whole string written again, so
+// that it is what the terminal reads next. Safe in a signal handler.
+void WriteAheadWithin(int fd, const char* data, size_t size, int wait_ms) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return;
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);   // the file is shared: put back below
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
+  const char* const whole = data;
+  const size_t whole_size = size;
+  bool flushed = false;
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -68,6 +74,13 @@ void WriteWithin(int fd, const char* data, size_t size, int wait_ms) {
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (!flushed) {
+      flushed = true;
+      tcflush(fd, TCOFLUSH);
+      data = whole;
+      size = whole_size;
+      continue;
+    }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long waited_ms =
@@ -100,7 +113,7 @@ void RestoreTerminal(int wait_ms = -1) {
   if (wait_ms < 0) {
     WriteFully(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
   } else {
-    WriteWithin(STDOUT_FILENO, kRestore, sizeof kRestore - 1, wait_ms);
+    WriteAheadWithin(STDOUT_FILENO, kRestore, sizeof kRestore - 1, wait_ms);
   }
   (void)SetModes(saved_modes);
   raw_active = 0;

@@ -244,11 +244,15 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
     EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
         << DescribeStatus(*end.status);
     EXPECT_FALSE(running) << "still blocked " << kPromptMs << " ms after SIGTERM";
-    // The modes are back; the terminal took no output, so the screen part of
-    // the restore may be lost.
     const termios after = session.Modes();
     EXPECT_EQ(after.c_lflag, session.ModesBefore().c_lflag);
     EXPECT_EQ(after.c_iflag, session.ModesBefore().c_iflag);
+    // What was queued for the terminal gave way to the restore string: once
+    // the terminal reads again, the reset is what it gets, not the rest of an
+    // update cut off in an escape sequence.
+    session.Settle(50, 1000);
+    EXPECT_TRUE(session.CursorVisible());
+    ExpectTheScreenPartRestored(session);
   }
 }
 
