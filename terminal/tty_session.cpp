@@ -40,21 +40,43 @@ struct GivingBack {
 GivingBack giving_back[2] = {};
 volatile sig_atomic_t giving_back_slot = 0;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process; the real-time
+// signals, which end it too, are added where they are installed.
+constexpr int kFatalSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGPIPE,
+    SIGXCPU,   SIGXFSZ, SIGSYS, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef __linux__
+    SIGIO,   // SIGPOLL too: one signal here. Elsewhere its default is to be ignored.
+#endif
+};
 
 // How long a fatal signal waits for the terminal to take the restore string.
 constexpr int kSignalRestoreWaitMs = 250;
 
 // Writes what the terminal takes within `wait_ms`. A terminal that reads
 // nothing (stopped, or its window frozen) must not keep a fatal signal from
-// ending the program. Safe in a signal handler.
-void WriteWithin(int fd, const char* data, size_t size, int wait_ms) {
+// ending the program. When the terminal does not take all of it at once,
+// what is still queued for it (an update cut off in the middle, perhaps of
+// an escape sequence) is discarded and the whole string written again, so
+// that it is what the terminal reads next. Safe in a signal handler.
+void WriteAheadWithin(int fd, const char* data, size_t size, int wait_ms) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return;
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);   // the file is shared: put back below
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
+  const char* const whole = data;
+  const size_t whole_size = size;
+  bool flushed = false;
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -63,6 +85,13 @@ void WriteWithin(int fd, const char* data, size_t size, int wait_ms) {
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (!flushed) {
+      flushed = true;
+      tcflush(fd, TCOFLUSH);
+      data = whole;
+      size = whole_size;
+      continue;
+    }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long waited_ms =
@@ -96,7 +125,7 @@ void RestoreTerminal(int wait_ms = -1) {
   if (wait_ms < 0) {
     WriteFully(STDOUT_FILENO, text.bytes, text.size);
   } else {
-    WriteWithin(STDOUT_FILENO, text.bytes, text.size, wait_ms);
+    WriteAheadWithin(STDOUT_FILENO, text.bytes, text.size, wait_ms);
   }
   (void)SetModes(saved_modes);
   raw_active = 0;
@@ -172,20 +201,28 @@ void Handle(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// A signal the caller ignores (a run under nohup) stays ignored.
+void HandleUnlessIgnored(int signal_number, void (*handler)(int)) {
+  struct sigaction before {};
+  if (sigaction(signal_number, nullptr, &before) != 0) return;   // not a signal here
+  if (before.sa_handler != SIG_IGN) Handle(signal_number, handler);
+}
+
 void InstallHandlers() {
   static char alternate_stack[64 * 1024];   // a stack overflow still restores
   stack_t stack{};
   stack.ss_sp = alternate_stack;
   stack.ss_size = sizeof alternate_stack;
   sigaltstack(&stack, nullptr);
-  for (int signal_number : kFatalSignals) {
-    // A signal the caller ignores (a run under nohup) stays ignored.
-    struct sigaction before {};
-    sigaction(signal_number, nullptr, &before);
-    if (before.sa_handler != SIG_IGN) Handle(signal_number, OnFatalSignal);
+  for (int signal_number : kFatalSignals) HandleUnlessIgnored(signal_number, OnFatalSignal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    HandleUnlessIgnored(signal_number, OnFatalSignal);
   }
+#endif
+  HandleUnlessIgnored(SIGTSTP, OnStop);
+  // Neither ends nor stops the program: handled whatever the caller set.
   Handle(SIGWINCH, OnWindowChange);
-  Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
   std::atexit(RestoreAtEnd);
   std::set_terminate([] {

@@ -1,8 +1,8 @@
 // Faults from outside while the real program runs in a pseudo-terminal: the
 // terminal hung up while the program waits for a key and while it is stuck
-// writing, SIGTERM in the middle of a Delay, and a burst of typed-ahead keys;
-// and where each way out leaves the terminal: quitting in too small a window,
-// a kill from outside, a failure at start-up.
+// writing, every signal that ends it, SIGTERM in the middle of a Delay, and
+// a burst of typed-ahead keys; and where each way out leaves the terminal:
+// quitting in too small a window, a kill from outside, a failure at start-up.
 // Each run has a fresh working directory, which must be empty afterwards.
 #include <signal.h>
 #include <sys/resource.h>
@@ -77,18 +77,19 @@ bool HasEnded(pid_t pid) {
 constexpr long kSysWrite = 1, kSysPoll = 7, kSysNanosleep = 35, kSysClockNanosleep = 230,
                kSysPpoll = 271;
 
-// Ignores SIGHUP in this process while it lives, so that the program it
+// Ignores a signal in this process while it lives, so that the program it
 // starts inherits the ignored signal, as under nohup.
-class IgnoreHangUpSignal {
+class IgnoreSignal {
  public:
-  explicit IgnoreHangUpSignal(bool on) : on_(on) {
-    if (on_) previous_ = signal(SIGHUP, SIG_IGN);
+  IgnoreSignal(int signal_number, bool on) : signal_number_(signal_number), on_(on) {
+    if (on_) previous_ = signal(signal_number_, SIG_IGN);
   }
-  ~IgnoreHangUpSignal() {
-    if (on_) signal(SIGHUP, previous_);
+  ~IgnoreSignal() {
+    if (on_) signal(signal_number_, previous_);
   }
 
  private:
+  int signal_number_;
   bool on_;
   sighandler_t previous_ = SIG_DFL;
 };
@@ -133,10 +134,20 @@ class UidemoFaults : public ::testing::Test {
     EXPECT_FALSE(session.AlternateScreen());
   }
 
+  // What a shell prints next is in the terminal's own colours and wraps at
+  // the line end: the restore string got through.
+  static void ExpectTheScreenPartRestored(PtySession& session) {
+    session.PrintAfter("\x1b[H" + std::string(80, 'A') + "BB");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(2).substr(0, 2), "BB") << "auto-wrap still off";
+    EXPECT_EQ(session.ColorsAt(1, 1).text, -1) << "the program's colours still on";
+    EXPECT_EQ(session.ColorsAt(1, 1).background, -1) << "the program's colours still on";
+  }
+
   // Starts uidemo with the hang-up signal ignored from the start, as under
   // nohup, or as it comes.
   static void StartUidemo(std::optional<PtySession>& session, bool hang_up_ignored) {
-    IgnoreHangUpSignal nohup(hang_up_ignored);
+    IgnoreSignal nohup(SIGHUP, hang_up_ignored);
     session.emplace(std::vector<std::string>{UIDEMO_PATH});
   }
 
@@ -320,11 +331,87 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
     EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
         << DescribeStatus(*end.status);
     EXPECT_FALSE(running) << "still blocked " << kPromptMs << " ms after SIGTERM";
-    // The modes are back; the terminal took no output, so the screen part of
-    // the restore may be lost.
     const termios after = session.Modes();
     EXPECT_EQ(after.c_lflag, session.ModesBefore().c_lflag);
     EXPECT_EQ(after.c_iflag, session.ModesBefore().c_iflag);
+    // What was queued for the terminal gave way to the restore string: once
+    // the terminal reads again, the reset is what it gets, not the rest of an
+    // update cut off in an escape sequence.
+    session.Settle(50, 1000);
+    EXPECT_TRUE(session.CursorVisible());
+    ExpectTheScreenPartRestored(session);
+  }
+}
+
+// Every signal whose default action ends the program: the terminal is put
+// back first, then the signal ends it as it would have.
+std::vector<std::pair<int, const char*>> DeadlySignals() {
+  std::vector<std::pair<int, const char*>> signals = {
+      {SIGTERM, "SIGTERM"},         {SIGHUP, "SIGHUP"},     {SIGINT, "SIGINT"},
+      {SIGQUIT, "SIGQUIT"},         {SIGABRT, "SIGABRT"},   {SIGSEGV, "SIGSEGV"},
+      {SIGBUS, "SIGBUS"},           {SIGFPE, "SIGFPE"},     {SIGILL, "SIGILL"},
+      {SIGPIPE, "SIGPIPE"},         {SIGXCPU, "SIGXCPU"},   {SIGXFSZ, "SIGXFSZ"},
+      {SIGSYS, "SIGSYS"},           {SIGTRAP, "SIGTRAP"},   {SIGUSR1, "SIGUSR1"},
+      {SIGUSR2, "SIGUSR2"},         {SIGALRM, "SIGALRM"},   {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},         {SIGIO, "SIGIO"},       {SIGRTMIN, "SIGRTMIN"},
+      {SIGRTMIN + 5, "SIGRTMIN+5"}, {SIGRTMAX, "SIGRTMAX"},
+  };
+#ifdef SIGSTKFLT
+  signals.emplace_back(SIGSTKFLT, "SIGSTKFLT");
+#endif
+#ifdef SIGPWR
+  signals.emplace_back(SIGPWR, "SIGPWR");
+#endif
+  return signals;
+}
+
+TEST_F(UidemoFaults, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
+  for (const auto& [number, name] : DeadlySignals()) {
+    SCOPED_TRACE(name);
+    PtySession session({UIDEMO_PATH});
+    ToTheMenu(session);
+    session.Signal(number);
+    const Ending end = WaitForEnd(session);
+    ASSERT_TRUE(end.status.has_value()) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == number)
+        << DescribeStatus(*end.status);
+    EXPECT_LT(end.ms, kPromptMs);
+    ExpectTerminalRestored(session);
+    ExpectTheScreenPartRestored(session);
+    EXPECT_TRUE(dir_.Entries().empty());
+  }
+}
+
+// A signal the parent set to be ignored stays ignored: the program goes on
+// taking keys (a refused letter clicks, a bell without a speaker).
+TEST_F(UidemoFaults, ASignalTheParentIgnoresStaysIgnored) {
+  const std::pair<int, const char*> kIgnored[] = {
+      {SIGUSR1, "SIGUSR1"}, {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},
+      {SIGXFSZ, "SIGXFSZ"}, {SIGTSTP, "SIGTSTP"}, {SIGRTMIN, "SIGRTMIN"},
+  };
+  for (const auto& [number, name] : kIgnored) {
+    SCOPED_TRACE(name);
+    std::optional<PtySession> session;
+    {
+      IgnoreSignal ignore(number, true);
+      session.emplace(std::vector<std::string>{UIDEMO_PATH});
+    }
+    ToTheMenu(*session);
+    const int bells = session->Bells();
+    session->Signal(number);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    session->Type("x");
+    session->Settle(200, 2000);
+    EXPECT_FALSE(HasEnded(session->Pid()));
+    EXPECT_EQ(session->Modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "no longer raw";
+    EXPECT_EQ(session->Bells(), bells + 1) << "no longer taking keys";
+
+    session->Signal(SIGTERM);
+    const Ending end = WaitForEnd(*session);
+    ASSERT_TRUE(end.status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
+        << DescribeStatus(*end.status);
+    ExpectTerminalRestored(*session);
   }
 }
 
