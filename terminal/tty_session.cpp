@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "terminal/speaker.h"
@@ -280,8 +279,8 @@ void SetLeavingBytes(std::string_view bytes) {
   constexpr std::string_view restore(kRestore, sizeof kRestore - 1);
   GivingBack& text = giving_back[1 - giving_back_slot];
   if (bytes.size() + restore.size() > sizeof text.bytes) bytes = {};
-  std::memcpy(text.bytes, bytes.data(), bytes.size());
-  std::memcpy(text.bytes + bytes.size(), restore.data(), restore.size());
+  bytes.copy(text.bytes, bytes.size());
+  restore.copy(text.bytes + bytes.size(), restore.size());
   text.size = bytes.size() + restore.size();
   giving_back_slot = 1 - giving_back_slot;
 }
