@@ -35,7 +35,7 @@ int escape_wait_ms = kEscapeWaitMs;
 
 bool HoldsText(const ScreenModel& screen) {
   for (const Cell& cell : screen.cells) {
-    if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 255) return true;
+    if (cell.ch != ' ' && cell.ch != 0) return true;
   }
   return false;
 }
