@@ -38,13 +38,27 @@ class KeyDecoder {
   uint8_t TakeKey();
 
  private:
-  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kMouse, kUtf8 };
+  enum class State {
+    kGround,
+    kEscape,
+    kCsi,
+    kLinuxFunction,
+    kSs3,
+    kMouse,
+    kStringOrAlt,    // Esc P or Esc X: a string if more follows at once, else Alt
+    kString,         // inside OSC, DCS, APC, PM or SOS
+    kStringEscape,   // an Esc inside a string: its terminator, or a sequence
+    kUtf8,
+  };
 
   void FeedByte(uint8_t byte);
   void Ground(uint8_t byte);
   void Escape(uint8_t byte);
   void Csi(uint8_t byte);
   void Ss3(uint8_t byte);
+  void StartString(uint8_t introducer);
+  void String(uint8_t byte);
+  void StringEscape(uint8_t byte);
   void Utf8(uint8_t byte);
   void FinishSequence();
   void Emit(uint8_t code) { keys_.push_back(code); }
@@ -56,6 +70,8 @@ class KeyDecoder {
   std::string sequence_;    // the escape sequence so far, Esc included
   bool overlong_ = false;   // the sequence passed kMaxSequence and is being skipped
   int mouse_bytes_left_ = 0;
+  bool bell_ends_string_ = false;   // OSC: BEL ends it as well as ST
+  size_t string_length_ = 0;
   char32_t utf8_value_ = 0;
   int utf8_left_ = 0;
   int utf8_length_ = 0;

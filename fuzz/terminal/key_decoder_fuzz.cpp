@@ -5,7 +5,7 @@
 // Checked: the keys do not depend on how the bytes are split into reads;
 // every 0 is followed by a scan code; after the Esc wait nothing is pending
 // and the next keys typed come through as themselves; bytes that are plain
-// keys pass unchanged.
+// keys pass unchanged; a string sequence gives no key, whatever it holds.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,5 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!direct.Waiting(), "plain keys left the decoder waiting");
   const std::vector<uint8_t> plain_keys = Drain(direct);
   FUZZ_CHECK(std::string(plain_keys.begin(), plain_keys.end()) == plain, "plain keys changed");
+
+  // The bytes as the text of an operating-system command, then a key.
+  std::string command = "\x1b]";
+  for (char c : bytes.substr(0, 4096)) {
+    if (c != '\x1b' && c != '\a') command.push_back(c);
+  }
+  command += "\ax";
+  KeyDecoder strings = MakeDecoder(options);
+  strings.Feed(command);
+  FUZZ_CHECK((Drain(strings) == std::vector<uint8_t>{'x'}), "a string sequence gave keys");
   return 0;
 }

@@ -123,6 +123,7 @@ const Group kGroups[] = {
          {"Alt+- Alt+=", "\x1b-\x1b=", {0, 130, 0, 131}},
          {"Alt+Backspace, Alt+Enter", "\x1b\x7f\x1b\r", {0, 14, 0, 28}},
          {"Alt+Backspace as ^H", "\x1b\x08", {0, 14}},
+         {"Alt+P: Esc P with nothing after it", "\x1bP", {0, 25}},
          {"Alt with a sign that has no PC code: dropped", "\x1b.", {}},
      }},
     {"LoneEsc",
@@ -154,6 +155,36 @@ const Group kGroups[] = {
          {"CSI cut short by a new sequence", "\x1b[1\x1b[B", {0, 80}},
          {"CSI cut short by a control", "\x1b[1\r", {13}},
          {"overlong CSI", "\x1b[" + std::string(200, '1') + "Ab", {'b'}},
+     }},
+    {"StringSequences",
+     {
+         // Operating-system commands, device-control strings and the other
+         // strings never reach a field, nor does their terminator act as a key.
+         {"OSC ended by BEL",
+          "\x1b]0;pwn\x07"
+          "a",
+          {'a'}},
+         {"OSC ended by ST", "\x1b]0;pwn\x1b\\b", {'b'}},
+         {"DCS", "\x1bPq abc\x1b\\z", {'z'}},
+         {"APC", "\x1b_hidden\x1b\\", {}},
+         {"PM", "\x1b^note\x1b\\", {}},
+         {"SOS", "\x1bXtext\x1b\\", {}},
+         {"Esc X with more at once: a string, not Alt+X", "\x1bXy", {}},
+         {"controls inside a string are part of it", "\x1b]2;a\rb\x03\x7f\x07", {}},
+         {"BEL ends only an OSC",
+          "\x1bPab\x07"
+          "cd\x1b\\e",
+          {'e'}},
+         {"a string cut short by a key sequence", "\x1b]0;ti\x1b[A", {0, 72}},
+         {"a string cut short by Alt+x", "\x1b_ab\x1bx", {0, 45}},
+         {"unfinished at the wait's end", "\x1b]0;never ends", {}},
+         {"unfinished with an Esc at the wait's end", "\x1bPabc\x1b", {}},
+         {"4096 bytes are still one string",
+          "\x1b]" + std::string(4096, 'a') +
+              "\x07"
+              "b",
+          {'b'}},
+         {"a longer one is given up there", "\x1b_" + std::string(4099, 'x'), {'x', 'x'}},
      }},
     {"Utf8",
      {
