@@ -183,7 +183,7 @@ struct Sequence {
 // What a key protocol makes of a sequence: not one of its own, one it knows
 // to give no key, or a key.
 struct Reading {
-  enum Kind : uint8_t { kNotMine, kNothing, kPlain, kExtended };
+  enum Kind : uint8_t { kNotMine, kNothing, kPlain, kExtended, kPasteStarts, kPasteEnds };
   Kind kind = kNotMine;
   uint8_t code = 0;
 };
@@ -201,6 +201,15 @@ Reading ExtendedKey(Key key, int modifiers) {
 
 bool IsCsi(const Sequence& s) {
   return s.introducer == '[';
+}
+
+// Bracketed paste: the terminal puts CSI 200~ before pasted text and
+// CSI 201~ after it.
+Reading ReadPasteMark(const Sequence& s) {
+  if (!IsCsi(s) || s.final != '~') return kNotMine;
+  if (s.middle == "200") return {Reading::kPasteStarts};
+  if (s.middle == "201") return {Reading::kPasteEnds};
+  return kNotMine;
 }
 
 // The Linux console's F1-F5: CSI [ A .. E.
@@ -283,7 +292,7 @@ Reading ReadCsiKey(const Sequence& s) {
 // sequence reads it. A protocol more is a row more.
 using Protocol = Reading (*)(const Sequence&);
 constexpr Protocol kProtocols[] = {
-    ReadLinuxConsoleKey, ReadPrivateForm, ReadRxvtKey, ReadSs3Key, ReadCsiKey,
+    ReadPasteMark, ReadLinuxConsoleKey, ReadPrivateForm, ReadRxvtKey, ReadSs3Key, ReadCsiKey,
 };
 
 // Alt with a key: Esc and then what the key sends alone.
@@ -304,9 +313,9 @@ void KeyDecoder::Feed(std::string_view bytes) {
 }
 
 uint8_t KeyDecoder::TakeKey() {
-  const uint8_t key = keys_.front();
+  const uint8_t code = keys_.front().code;
   keys_.pop_front();
-  return key;
+  return code;
 }
 
 void KeyDecoder::EmitExtended(uint8_t scan_code) {
@@ -525,6 +534,12 @@ void KeyDecoder::FinishSequence() {
         break;
       case Reading::kExtended:
         EmitExtended(reading.code);
+        break;
+      case Reading::kPasteStarts:
+        if (paste_ == 0) paste_ = ++pastes_;
+        break;
+      case Reading::kPasteEnds:
+        paste_ = 0;
         break;
     }
     return;

@@ -272,6 +272,7 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
     const termios raw = session.Modes();
     ASSERT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     ASSERT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_TRUE(session.BracketedPaste());
 
     if (ending.signal_sent != 0) {
       session.Signal(ending.signal_sent);
@@ -298,6 +299,7 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
     EXPECT_TRUE(session.CursorVisible());
     EXPECT_FALSE(session.AlternateScreen());
+    EXPECT_FALSE(session.BracketedPaste());
     // The last screen stays.
     EXPECT_EQ(session.RowText(12).substr(0, 7), "Keys: 0");
 
@@ -329,6 +331,7 @@ TEST(TerminalProbeTest, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
   session.Settle(100, 1000);
   EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
   EXPECT_TRUE(session.CursorVisible());
+  EXPECT_FALSE(session.BracketedPaste());
   session.PrintAfter("\x1b[2J");   // the shell scribbles over the screen meanwhile
   session.Settle(50, 1000);
   ASSERT_EQ(session.ScreenText().find("Keys: 0"), std::string::npos);
@@ -336,6 +339,7 @@ TEST(TerminalProbeTest, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
   ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
   session.Settle();
   EXPECT_EQ(session.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_TRUE(session.BracketedPaste());
   EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
 }
 

@@ -16,11 +16,15 @@ using namespace std::string_literals;
 namespace {
 
 // Feeds `bytes` in one piece or one byte at a time, then lets the Esc wait
-// run out; returns every code decoded.
-std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte) {
+// run out; returns every code decoded, and the paste of each in `pastes`.
+std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte,
+                        std::vector<uint32_t>* pastes = nullptr) {
   std::vector<int> codes;
   auto take = [&] {
-    while (decoder.HasKey()) codes.push_back(decoder.TakeKey());
+    while (decoder.HasKey()) {
+      if (pastes != nullptr) pastes->push_back(decoder.PasteOfNextKey());
+      codes.push_back(decoder.TakeKey());
+    }
   };
   if (byte_by_byte) {
     for (char c : bytes) {
@@ -217,6 +221,38 @@ INSTANTIATE_TEST_SUITE_P(KeyDecoderTest, KeyProtocolTest, ::testing::ValuesIn(kG
                          [](const ::testing::TestParamInfo<Group>& info) {
                            return std::string(info.param.name);
                          });
+
+// Codes from a bracketed paste carry the number of their paste; typed ones 0.
+TEST(KeyDecoderTest, MarksTheCodesOfEachBracketedPaste) {
+  struct PasteCase {
+    const char* what;
+    std::string bytes;
+    std::vector<int> codes;
+    std::vector<uint32_t> pastes;
+  };
+  const PasteCase kPastes[] = {
+      {"typed around a paste", "a\x1b[200~bc\x1b[201~d", {'a', 'b', 'c', 'd'}, {0, 1, 1, 0}},
+      {"two pastes", "\x1b[200~x\x1b[201~\x1b[200~y\x1b[201~", {'x', 'y'}, {1, 2}},
+      {"an extended key in a paste", "\x1b[200~\x1b[A\x1b[201~", {0, 72}, {1, 1}},
+      {"a paste not ended yet", "\x1b[200~ab", {'a', 'b'}, {1, 1}},
+      {"an end without a start", "\x1b[201~a", {'a'}, {0}},
+      {"a start inside a paste keeps it one", "\x1b[200~a\x1b[200~b\x1b[201~", {'a', 'b'}, {1, 1}},
+      {"a string in a paste is swallowed",
+       "\x1b[200~a\x1b]0;t\x07"
+       "b\x1b[201~",
+       {'a', 'b'},
+       {1, 1}},
+      {"the end mark ends a string left open", "\x1b[200~a\x1b]0;t\x1b[201~b", {'a', 'b'}, {1, 0}},
+  };
+  for (const PasteCase& c : kPastes) {
+    for (bool byte_by_byte : {false, true}) {
+      KeyDecoder decoder;
+      std::vector<uint32_t> pastes;
+      EXPECT_EQ(Decode(decoder, c.bytes, byte_by_byte, &pastes), c.codes) << c.what;
+      EXPECT_EQ(pastes, c.pastes) << c.what << (byte_by_byte ? " (byte by byte)" : " (whole)");
+    }
+  }
+}
 
 TEST(KeyDecoderTest, WaitsOnAPartialSequenceWithoutDecidingEarly) {
   KeyDecoder decoder;
