@@ -10,6 +10,10 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kMaxSequence = 64;   // longer CSI sequences are skipped to their end
+constexpr uint8_t kBel = 7;
+// A string sequence longer than this is given up: what follows is read as
+// keys again. Nothing of a string is kept, whatever its length.
+constexpr size_t kMaxString = 4096;
 
 // The extended keys with the scan codes a PC keyboard gives plain and with
 // Shift, Ctrl and Alt held.
@@ -179,7 +183,7 @@ struct Sequence {
 // What a key protocol makes of a sequence: not one of its own, one it knows
 // to give no key, or a key.
 struct Reading {
-  enum Kind : uint8_t { kNotMine, kNothing, kPlain, kExtended };
+  enum Kind : uint8_t { kNotMine, kNothing, kPlain, kExtended, kPasteStarts, kPasteEnds };
   Kind kind = kNotMine;
   uint8_t code = 0;
 };
@@ -197,6 +201,15 @@ Reading ExtendedKey(Key key, int modifiers) {
 
 bool IsCsi(const Sequence& s) {
   return s.introducer == '[';
+}
+
+// Bracketed paste: the terminal puts CSI 200~ before pasted text and
+// CSI 201~ after it.
+Reading ReadPasteMark(const Sequence& s) {
+  if (!IsCsi(s) || s.final != '~') return kNotMine;
+  if (s.middle == "200") return {Reading::kPasteStarts};
+  if (s.middle == "201") return {Reading::kPasteEnds};
+  return kNotMine;
 }
 
 // The Linux console's F1-F5: CSI [ A .. E.
@@ -279,7 +292,7 @@ Reading ReadCsiKey(const Sequence& s) {
 // sequence reads it. A protocol more is a row more.
 using Protocol = Reading (*)(const Sequence&);
 constexpr Protocol kProtocols[] = {
-    ReadLinuxConsoleKey, ReadPrivateForm, ReadRxvtKey, ReadSs3Key, ReadCsiKey,
+    ReadPasteMark, ReadLinuxConsoleKey, ReadPrivateForm, ReadRxvtKey, ReadSs3Key, ReadCsiKey,
 };
 
 // Alt with a key: Esc and then what the key sends alone.
@@ -300,9 +313,9 @@ void KeyDecoder::Feed(std::string_view bytes) {
 }
 
 uint8_t KeyDecoder::TakeKey() {
-  const uint8_t key = keys_.front();
+  const uint8_t code = keys_.front().code;
   keys_.pop_front();
-  return key;
+  return code;
 }
 
 void KeyDecoder::EmitExtended(uint8_t scan_code) {
@@ -315,6 +328,8 @@ void KeyDecoder::Timeout() {
     Emit(kEsc);
   } else if (state_ == State::kSs3 && sequence_.size() == 2) {
     EmitExtended(AltScanCode('O'));   // Alt+O: no SS3 key followed
+  } else if (state_ == State::kStringOrAlt) {
+    EmitExtended(AltScanCode(static_cast<uint8_t>(sequence_[1])));   // nothing followed
   }
   // Anything else unfinished is dropped whole.
   state_ = State::kGround;
@@ -341,6 +356,16 @@ void KeyDecoder::FeedByte(uint8_t byte) {
       break;
     case State::kMouse:
       if (--mouse_bytes_left_ == 0) state_ = State::kGround;
+      break;
+    case State::kStringOrAlt:
+      StartString(static_cast<uint8_t>(sequence_[1]));
+      String(byte);
+      break;
+    case State::kString:
+      String(byte);
+      break;
+    case State::kStringEscape:
+      StringEscape(byte);
       break;
     case State::kUtf8:
       Utf8(byte);
@@ -394,6 +419,14 @@ void KeyDecoder::Escape(uint8_t byte) {
     state_ = State::kSs3;
     return;
   }
+  if (byte == ']' || byte == '_' || byte == '^') {   // OSC, APC, PM: Alt has no code for these
+    StartString(byte);
+    return;
+  }
+  if (byte == 'P' || byte == 'X') {   // DCS, SOS, or Alt+P, Alt+X alone
+    state_ = State::kStringOrAlt;
+    return;
+  }
   state_ = State::kGround;
   if ((byte < 0x20 && byte != 8 && byte != 13) || byte >= 0x80) {
     // Esc followed by another control or a non-ASCII byte: the Esc stood alone.
@@ -444,6 +477,36 @@ void KeyDecoder::Ss3(uint8_t byte) {
   if (byte >= 0x40 || sequence_.size() >= kMaxSequence) FinishSequence();
 }
 
+// OSC, DCS, APC, PM and SOS run to ST (Esc and a backslash); OSC also to BEL. An Esc
+// followed by anything else ends the string and starts a sequence, so a
+// string that never ends cannot swallow the keys after it.
+void KeyDecoder::StartString(uint8_t introducer) {
+  state_ = State::kString;
+  bell_ends_string_ = introducer == ']';
+  string_length_ = 0;
+  sequence_.clear();
+}
+
+void KeyDecoder::String(uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::kStringEscape;
+  } else if (byte == kBel && bell_ends_string_) {
+    state_ = State::kGround;
+  } else if (++string_length_ > kMaxString) {
+    state_ = State::kGround;
+  }
+}
+
+void KeyDecoder::StringEscape(uint8_t byte) {
+  if (byte == '\\') {
+    state_ = State::kGround;
+    return;
+  }
+  state_ = State::kEscape;
+  sequence_.assign(1, static_cast<char>(kEsc));
+  Escape(byte);
+}
+
 void KeyDecoder::FinishSequence() {
   state_ = State::kGround;
   const std::string sequence = std::move(sequence_);
@@ -461,9 +524,24 @@ void KeyDecoder::FinishSequence() {
                        static_cast<uint8_t>(sequence.back()), ParametersOf(middle)};
   for (Protocol read : kProtocols) {
     const Reading reading = read(parts);
-    if (reading.kind == Reading::kNotMine) continue;
-    if (reading.kind == Reading::kPlain) Emit(reading.code);
-    if (reading.kind == Reading::kExtended) EmitExtended(reading.code);
+    switch (reading.kind) {
+      case Reading::kNotMine:
+        continue;
+      case Reading::kNothing:
+        break;
+      case Reading::kPlain:
+        Emit(reading.code);
+        break;
+      case Reading::kExtended:
+        EmitExtended(reading.code);
+        break;
+      case Reading::kPasteStarts:
+        if (paste_ == 0) paste_ = ++pastes_;
+        break;
+      case Reading::kPasteEnds:
+        paste_ = 0;
+        break;
+    }
     return;
   }
 }

@@ -1,6 +1,7 @@
 // The console on a real terminal: the model drawn with the diffing renderer
 // when the program next waits, and keys read raw and decoded. The tty's
-// modes and signals are the session's (tty_session.h), tones the speaker's.
+// modes and signals are the session's (tty_session.h), tones the speaker's;
+// within a paste only the first tone sounds (paste_sounds.h).
 #include "terminal/terminal_backend.h"
 
 #include <errno.h>
@@ -20,6 +21,7 @@
 
 #include "console/console_backend.h"
 #include "terminal/key_decoder.h"
+#include "terminal/paste_sounds.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_renderer.h"
@@ -64,7 +66,7 @@ class TerminalConsole : public ConsoleBackend {
 
   uint8_t ReadKeyCode() override {
     for (;;) {
-      if (decoder_->HasKey()) return decoder_->TakeKey();   // typed ahead: show it later
+      if (decoder_->HasKey()) return TakeKey();   // typed ahead: show it later
       Flush();
       int timeout = -1;
       if (decoder_->Waiting()) {
@@ -100,14 +102,20 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   void StartTone(uint16_t hz) override {
+    if (!paste_sounds_.ToneStarts()) return;
     Flush();
     if (!StartSpeaker(hz)) Bell();
   }
 
-  void StopTone() override { StopSpeaker(); }
+  void StopTone() override {
+    StopSpeaker();
+    paste_sounds_.ToneStops();
+  }
 
   // Keys typed meanwhile stay in the terminal's queue; a resize still redraws.
+  // The Delay of a tone left out in a paste is left out with it.
   void Delay(uint16_t ms) override {
+    if (paste_sounds_.Muted()) return;
     Flush();
     const int64_t end = NowMs() + ms;
     for (int64_t left = ms; left > 0; left = end - NowMs()) {
@@ -172,6 +180,11 @@ class TerminalConsole : public ConsoleBackend {
     }
   }
 
+  uint8_t TakeKey() {
+    paste_sounds_.KeyRead(decoder_->PasteOfNextKey());
+    return decoder_->TakeKey();
+  }
+
   // Writes what changed since the last update, or everything after a
   // resize or a return from a stop.
   void Flush() {
@@ -216,6 +229,7 @@ class TerminalConsole : public ConsoleBackend {
 
   std::optional<TerminalRenderer> renderer_;
   std::optional<KeyDecoder> decoder_;
+  PasteSounds paste_sounds_;
   const ScreenModel* shown_ = nullptr;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;

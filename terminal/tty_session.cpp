@@ -20,8 +20,10 @@ namespace {
 
 // What the signal handlers use, all prepared before the first handler is
 // installed; the handlers only read it and make async-signal-safe calls.
-constexpr char kSetUp[] = "\x1b[?7l";   // no auto-wrap: the last cell never scrolls
-constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h";   // colours, auto-wrap, cursor back
+// Set up: no auto-wrap (the last cell never scrolls), bracketed paste on.
+constexpr char kSetUp[] = "\x1b[?7l\x1b[?2004h";
+// Restored: colours, auto-wrap, cursor, bracketed paste off.
+constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
 termios saved_modes;
 termios raw_modes;
 volatile sig_atomic_t raw_active = 0;

@@ -250,6 +250,12 @@ CellColors PtySession::ColorsAt(int column, int row) const {
   return colors;
 }
 
+bool PtySession::BracketedPaste() const {
+  const size_t on = output_.rfind("\x1b[?2004h");
+  const size_t off = output_.rfind("\x1b[?2004l");
+  return on != std::string::npos && (off == std::string::npos || on > off);
+}
+
 int PtySession::CursorColumn() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);

@@ -69,6 +69,8 @@ class PtySession {
   int CursorRow() const;
   bool CursorVisible() const { return cursor_visible_; }
   bool AlternateScreen() const { return alternate_screen_; }
+  // Whether the program's output left bracketed paste mode on.
+  bool BracketedPaste() const;
   int Bells() const { return bells_; }
   // Lines that scrolled off the top of the emulated screen.
   int ScrolledLines() const { return scrolled_lines_; }

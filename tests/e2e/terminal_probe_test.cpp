@@ -384,6 +384,7 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
     const termios raw = session.Modes();
     ASSERT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     ASSERT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_TRUE(session.BracketedPaste());
 
     if (ending.signal_sent != 0) {
       session.Signal(ending.signal_sent);
@@ -410,6 +411,7 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
     EXPECT_TRUE(session.CursorVisible());
     EXPECT_FALSE(session.AlternateScreen());
+    EXPECT_FALSE(session.BracketedPaste());
     // The last screen stays, a line higher: it filled the bottom row, and
     // the next program's line comes below it. The failure line comes there
     // and takes a line of its own.
@@ -446,6 +448,7 @@ TEST(TerminalProbeTest, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
   session.Settle(100, 1000);
   EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
   EXPECT_TRUE(session.CursorVisible());
+  EXPECT_FALSE(session.BracketedPaste());
   session.PrintAfter("\x1b[2J");   // the shell scribbles over the screen meanwhile
   session.Settle(50, 1000);
   ASSERT_EQ(session.ScreenText().find("Keys: 0"), std::string::npos);
@@ -453,6 +456,7 @@ TEST(TerminalProbeTest, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
   ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
   session.Settle();
   EXPECT_EQ(session.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_TRUE(session.BracketedPaste());
   EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
 }
 

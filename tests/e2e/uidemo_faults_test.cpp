@@ -142,6 +142,7 @@ class UidemoFaults : public ::testing::Test {
     EXPECT_EQ(session.RowText(2).substr(0, 2), "BB") << "auto-wrap still off";
     EXPECT_EQ(session.ColorsAt(1, 1).text, -1) << "the program's colours still on";
     EXPECT_EQ(session.ColorsAt(1, 1).background, -1) << "the program's colours still on";
+    EXPECT_FALSE(session.BracketedPaste());
   }
 
   // Starts uidemo with the hang-up signal ignored from the start, as under
@@ -435,6 +436,35 @@ TEST_F(UidemoFaults, SigtermDuringADelayEndsTheProgramAtOnceAndRestoresTheTermin
   session.Settle(50, 1000);
   ExpectTerminalRestored(session);
   EXPECT_TRUE(dir_.Entries().empty());
+}
+
+// Letters in the menu field are refused, each with a click of 100 ms (a
+// bell here, without a speaker). Pasted, twenty of them click once and take
+// no time; typed by hand, each clicks.
+TEST_F(UidemoFaults, APastedRunOfRefusedKeysClicksOnceAndTypedOnesEach) {
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  ASSERT_TRUE(session.BracketedPaste());
+
+  const int before_paste = session.Bells();
+  const auto start = Clock::now();
+  session.Type("\x1b[200~" + std::string(20, 'x') + "\x1b[201~");
+  session.Type("1\r");   // on to the instructions once the paste is done
+  ASSERT_TRUE(session.WaitForText("COMMAND")) << session.ScreenText();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  session.Settle();
+  EXPECT_EQ(session.Bells(), before_paste + 1);
+  EXPECT_LT(took.count(), 1000) << "the clicks of the paste took their time";
+
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitForText("MAIN MENU")) << session.ScreenText();
+  session.Settle();
+  const int before_typing = session.Bells();
+  for (int i = 0; i < 3; ++i) {
+    session.Type("x");
+    session.Settle(150, 2000);
+  }
+  EXPECT_EQ(session.Bells(), before_typing + 3);
 }
 
 // The probe lists every code it reads and redraws its list for each: 10,000

@@ -16,11 +16,15 @@ using namespace std::string_literals;
 namespace {
 
 // Feeds `bytes` in one piece or one byte at a time, then lets the Esc wait
-// run out; returns every code decoded.
-std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte) {
+// run out; returns every code decoded, and the paste of each in `pastes`.
+std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte,
+                        std::vector<uint32_t>* pastes = nullptr) {
   std::vector<int> codes;
   auto take = [&] {
-    while (decoder.HasKey()) codes.push_back(decoder.TakeKey());
+    while (decoder.HasKey()) {
+      if (pastes != nullptr) pastes->push_back(decoder.PasteOfNextKey());
+      codes.push_back(decoder.TakeKey());
+    }
   };
   if (byte_by_byte) {
     for (char c : bytes) {
@@ -123,6 +127,7 @@ const Group kGroups[] = {
          {"Alt+- Alt+=", "\x1b-\x1b=", {0, 130, 0, 131}},
          {"Alt+Backspace, Alt+Enter", "\x1b\x7f\x1b\r", {0, 14, 0, 28}},
          {"Alt+Backspace as ^H", "\x1b\x08", {0, 14}},
+         {"Alt+P: Esc P with nothing after it", "\x1bP", {0, 25}},
          {"Alt with a sign that has no PC code: dropped", "\x1b.", {}},
      }},
     {"LoneEsc",
@@ -155,6 +160,36 @@ const Group kGroups[] = {
          {"CSI cut short by a control", "\x1b[1\r", {13}},
          {"overlong CSI", "\x1b[" + std::string(200, '1') + "Ab", {'b'}},
      }},
+    {"StringSequences",
+     {
+         // Operating-system commands, device-control strings and the other
+         // strings never reach a field, nor does their terminator act as a key.
+         {"OSC ended by BEL",
+          "\x1b]0;pwn\x07"
+          "a",
+          {'a'}},
+         {"OSC ended by ST", "\x1b]0;pwn\x1b\\b", {'b'}},
+         {"DCS", "\x1bPq abc\x1b\\z", {'z'}},
+         {"APC", "\x1b_hidden\x1b\\", {}},
+         {"PM", "\x1b^note\x1b\\", {}},
+         {"SOS", "\x1bXtext\x1b\\", {}},
+         {"Esc X with more at once: a string, not Alt+X", "\x1bXy", {}},
+         {"controls inside a string are part of it", "\x1b]2;a\rb\x03\x7f\x07", {}},
+         {"BEL ends only an OSC",
+          "\x1bPab\x07"
+          "cd\x1b\\e",
+          {'e'}},
+         {"a string cut short by a key sequence", "\x1b]0;ti\x1b[A", {0, 72}},
+         {"a string cut short by Alt+x", "\x1b_ab\x1bx", {0, 45}},
+         {"unfinished at the wait's end", "\x1b]0;never ends", {}},
+         {"unfinished with an Esc at the wait's end", "\x1bPabc\x1b", {}},
+         {"4096 bytes are still one string",
+          "\x1b]" + std::string(4096, 'a') +
+              "\x07"
+              "b",
+          {'b'}},
+         {"a longer one is given up there", "\x1b_" + std::string(4099, 'x'), {'x', 'x'}},
+     }},
     {"Utf8",
      {
          {"e acute", "\xc3\xa9", {130}},
@@ -186,6 +221,38 @@ INSTANTIATE_TEST_SUITE_P(KeyDecoderTest, KeyProtocolTest, ::testing::ValuesIn(kG
                          [](const ::testing::TestParamInfo<Group>& info) {
                            return std::string(info.param.name);
                          });
+
+// Codes from a bracketed paste carry the number of their paste; typed ones 0.
+TEST(KeyDecoderTest, MarksTheCodesOfEachBracketedPaste) {
+  struct PasteCase {
+    const char* what;
+    std::string bytes;
+    std::vector<int> codes;
+    std::vector<uint32_t> pastes;
+  };
+  const PasteCase kPastes[] = {
+      {"typed around a paste", "a\x1b[200~bc\x1b[201~d", {'a', 'b', 'c', 'd'}, {0, 1, 1, 0}},
+      {"two pastes", "\x1b[200~x\x1b[201~\x1b[200~y\x1b[201~", {'x', 'y'}, {1, 2}},
+      {"an extended key in a paste", "\x1b[200~\x1b[A\x1b[201~", {0, 72}, {1, 1}},
+      {"a paste not ended yet", "\x1b[200~ab", {'a', 'b'}, {1, 1}},
+      {"an end without a start", "\x1b[201~a", {'a'}, {0}},
+      {"a start inside a paste keeps it one", "\x1b[200~a\x1b[200~b\x1b[201~", {'a', 'b'}, {1, 1}},
+      {"a string in a paste is swallowed",
+       "\x1b[200~a\x1b]0;t\x07"
+       "b\x1b[201~",
+       {'a', 'b'},
+       {1, 1}},
+      {"the end mark ends a string left open", "\x1b[200~a\x1b]0;t\x1b[201~b", {'a', 'b'}, {1, 0}},
+  };
+  for (const PasteCase& c : kPastes) {
+    for (bool byte_by_byte : {false, true}) {
+      KeyDecoder decoder;
+      std::vector<uint32_t> pastes;
+      EXPECT_EQ(Decode(decoder, c.bytes, byte_by_byte, &pastes), c.codes) << c.what;
+      EXPECT_EQ(pastes, c.pastes) << c.what << (byte_by_byte ? " (byte by byte)" : " (whole)");
+    }
+  }
+}
 
 TEST(KeyDecoderTest, WaitsOnAPartialSequenceWithoutDecidingEarly) {
   KeyDecoder decoder;
