@@ -37,19 +37,20 @@ void SaveSettings();
 // code.
 void ReadColorSettings();
 
-// Replaces the file with ColorSettings whole: the record goes to a new file
-// in the same directory, which is flushed to disk and renamed over the old
-// one, so the file always holds either the old record or the new one. A
-// symbolic link is followed and its target replaced. A file that exists but
-// cannot be written, a directory of that name, or any failure on the way ends
-// the program with the run-time failure report: exit code 101 when fewer
-// than 128 bytes were written, the system's error code otherwise. After a
-// failure the old file is as it was and no temporary file is left. A
-// terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that comes during
-// the save takes effect once the save is over.
+// Writes ColorSettings to the file whole. Where a new file can stand in for
+// the old one (none there yet, or the user's own with one name), the record
+// goes to a new file in the same directory, which is flushed to disk and
+// renamed over the old one, so the file holds either the old record or the
+// new one; elsewhere the file itself is written. A symbolic link is
+// followed. A file that cannot be written, a directory of that name, or any
+// failure on the way ends the program with the run-time failure report:
+// exit code 101 when fewer than 128 bytes were written, the system's error
+// code otherwise. After a failure no temporary file is left, and a replaced
+// file is as it was. A terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT)
+// that comes during the save takes effect once it is over.
 void WriteColorSettings();
 
-// The call that writes the record to the temporary file; tests put one in
-// that fails part-way. nullptr brings back write(2).
+// The call that writes the record to the file; tests put one in that
+// fails part-way. nullptr brings back write(2).
 using SettingsWriter = ssize_t (*)(int fd, const void* data, size_t size);
 void SetSettingsWriter(SettingsWriter writer);

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 
 #include "demo/scratch_directory.h"
 #include "support/console_fixture.h"
@@ -27,6 +29,15 @@ class SettingsFileTest : public ConsoleTest {
     ColorSettings.fill(0);
     ColorSettings[0] = background;
     ColorSettings[1] = foreground;
+  }
+
+  // Runs `body`, which must not end the program.
+  static void ExpectNoExit(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const ProgramExit& exit) {
+      ADD_FAILURE() << "ended with " << exit.report;
+    }
   }
 
   ScratchDirectory dir_;
@@ -183,16 +194,15 @@ TEST_F(SettingsFileTest, ADirectoryNamedLikeTheFileFailsTheSave) {
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
 }
 
-TEST_F(SettingsFileTest, AFileOrDirectoryTheUserMayNotWriteFailsTheSave) {
+TEST_F(SettingsFileTest, AFileTheUserMayNotWriteFailsTheSave) {
   struct Case {
     const char* name;
-    mode_t file_mode;
     mode_t directory_mode;
   };
   constexpr Case kCases[] = {
       // The directory is writable: a rename could replace the file, and must not.
-      {"a read-only file", 0444, 0777},
-      {"an unwritable directory", 0666, 0555},
+      {"in a writable directory", 0777},
+      {"in a directory the user may not write", 0555},
   };
   const Bytes old_record = SettingsRecord(4, 12);
   for (const Case& c : kCases) {
@@ -200,7 +210,7 @@ TEST_F(SettingsFileTest, AFileOrDirectoryTheUserMayNotWriteFailsTheSave) {
     chmod(dir_.path().c_str(), 0777);
     std::filesystem::remove(kSettingsFileName);
     WriteFileBytes(kSettingsFileName, old_record);
-    chmod(kSettingsFileName, c.file_mode);
+    chmod(kSettingsFileName, 0444);
     chmod(dir_.path().c_str(), c.directory_mode);
     SetColorSettings(1, 14);
     UnprivilegedScope scope;
@@ -209,6 +219,81 @@ TEST_F(SettingsFileTest, AFileOrDirectoryTheUserMayNotWriteFailsTheSave) {
     EXPECT_EQ(exit.code, EACCES);
     EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
+  }
+}
+
+// Takes no bytes that would make the file longer, as a full disk does, but
+// rewrites the ones it has.
+ssize_t NoRoomToGrow(int fd, const void* data, size_t size) {
+  struct stat info {};
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (fstat(fd, &info) != 0 || at < 0 || at + static_cast<off_t>(size) > info.st_size) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return write(fd, data, size);
+}
+
+// Where a new file could not take the old one's place as the same file, the
+// save writes the file itself, as a plain write would, and succeeds: the
+// file keeps its owner, its other names and its place.
+TEST_F(SettingsFileTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
+  struct Case {
+    const char* name;
+    bool saver_owns_it;   // otherwise root's, saved by "nobody"
+    mode_t file_mode;
+    mode_t directory_mode;
+    const char* second_name;
+    SettingsWriter writer;
+  };
+  constexpr Case kCases[] = {
+      {"a directory the user may not write", true, 0644, 0555, nullptr, nullptr},
+      {"another user's file open to all", false, 0666, 0777, nullptr, nullptr},
+      {"another user's file in a sticky directory", false, 0666, 01777, nullptr, nullptr},
+      {"a file with a second name", true, 0644, 0777, "OTHER.CFG", nullptr},
+      {"a full disk", true, 0644, 0777, nullptr, NoRoomToGrow},
+  };
+  const bool root = geteuid() == 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!c.saver_owns_it && !root) {
+      std::cout << "[  SKIPPED ] " << c.name << ": only root can make another user's file\n";
+      continue;
+    }
+    chmod(dir_.path().c_str(), 0777);
+    for (const std::string& name : dir_.Entries()) std::filesystem::remove(name);
+    WriteFileBytes(kSettingsFileName, Bytes(200, 0x33));
+    chmod(kSettingsFileName, c.file_mode);
+    if (c.saver_owns_it && root) {
+      ASSERT_EQ(chown(kSettingsFileName, kNobody, kNobody), 0);
+    }
+    if (c.second_name != nullptr) {
+      ASSERT_EQ(link(kSettingsFileName, c.second_name), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(kSettingsFileName, &before), 0);
+    chmod(dir_.path().c_str(), c.directory_mode);
+    SetSettingsWriter(c.writer);
+    SetColorSettings(1, 14);
+    {
+      UnprivilegedScope scope;
+      SKIP_UNLESS_UNPRIVILEGED(scope);
+      ExpectNoExit([] { WriteColorSettings(); });
+    }
+
+    EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
+    struct stat after {};
+    ASSERT_EQ(stat(kSettingsFileName, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by another file";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    std::vector<std::string> names{kSettingsFileName};
+    if (c.second_name != nullptr) {
+      EXPECT_EQ(ReadFileBytes(c.second_name), SettingsRecord(1, 14));
+      names.push_back(c.second_name);
+    }
+    EXPECT_EQ(dir_.Entries(), names);
   }
 }
 
