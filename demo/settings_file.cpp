@@ -26,10 +26,27 @@ constexpr int kShortWrite = 101;
 constexpr int kMaxLinkHops = 40;   // as many as the kernel follows
 constexpr std::string_view kTemporaryPrefix = ".IO23.CFG.";
 
+// Opening a file never waits (a FIFO with no writer would hold it for good)
+// and never makes a terminal the program's controlling one.
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 SettingsWriter settings_writer = nullptr;
 
 [[noreturn]] void FailWithErrno(std::string_view place) {
   RunTimeError(errno, place);
+}
+
+// The error a save or a read of something other than a regular file ends
+// with: the system's own for a directory, "no such device" for the rest.
+int NotARegularFileError(mode_t mode) {
+  return S_ISDIR(mode) ? EISDIR : ENXIO;
+}
+
+// 0 when the open file is a regular file, otherwise the error to end with.
+int RegularFileError(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return errno;
+  return S_ISREG(info.st_mode) ? 0 : NotARegularFileError(info.st_mode);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -40,7 +57,8 @@ std::string DirectoryOf(const std::string& path) {
 
 // Follows every symbolic link on the way from `path` to what it finally
 // stands for; the last one may point at a file that does not exist yet.
-// `found` tells whether it does, and `info` then describes it. Returns 0 or the system's error.
+// `found` tells whether it does, and `info` then describes it (never a
+// link). Returns 0 or the system's error.
 int FollowLinks(std::string& path, bool& found, struct stat& info) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     found = lstat(path.c_str(), &info) == 0;
@@ -54,6 +72,19 @@ int FollowLinks(std::string& path, bool& found, struct stat& info) {
     path = (target.front() == '/') ? target : DirectoryOf(path) + "/" + target;
   }
   return ELOOP;
+}
+
+// Opens `path` with `access` when it is a regular file, checked on what was
+// opened; -1 with errno set otherwise.
+int OpenRegularFile(const std::string& path, int access) {
+  const int fd = open(path.c_str(), access | kOpenFlags | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  if (const int error = RegularFileError(fd)) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 void EncodeRecord(uint8_t (&bytes)[kSettingsBytes]) {
@@ -138,7 +169,7 @@ ReplaceResult ReplaceWhole(const std::string& target, const struct stat* old_inf
   for (unsigned attempt = 0; fd < 0; ++attempt) {
     temporary = DirectoryOf(target) + "/" + std::string(kTemporaryPrefix) +
                 std::to_string(getpid()) + "." + std::to_string(attempt);
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return {Replacing::kNotPossible, errno};
   }
   auto give_up = [&](Replacing outcome, int error) {
@@ -165,6 +196,12 @@ ReplaceResult ReplaceWhole(const std::string& target, const struct stat* old_inf
   fd = -1;
   if (closing != 0) return give_up(no_room(errno), errno);
 
+  // Whatever took the old file's place meanwhile is replaced only when it is
+  // a regular file too.
+  struct stat now {};
+  if (lstat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+    return give_up(Replacing::kFailed, NotARegularFileError(now.st_mode));
+  }
   if (rename(temporary.c_str(), target.c_str()) != 0) return give_up(Replacing::kFailed, errno);
 
   // The rename is on disk once the directory is; a file system that cannot
@@ -195,15 +232,23 @@ void SetSettingsWriter(SettingsWriter writer) {
 
 bool FileExists(std::string_view name) {
   const std::string path(name.substr(0, kMaxFileNameLength));
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Only a regular file counts; anything else is not even opened.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = open(path.c_str(), O_RDWR | kOpenFlags);
   if (fd < 0) return false;
+  const bool regular = RegularFileError(fd) == 0;
   if (close(fd) != 0) FailWithErrno("FileExists");
-  return true;
+  return regular;
 }
 
 void ReadColorSettings() {
-  const int fd = open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
+  const int fd = open(kSettingsFileName, O_RDONLY | kOpenFlags);
   if (fd < 0) FailWithErrno("LoadSettings");
+  if (const int error = RegularFileError(fd)) {
+    close(fd);
+    RunTimeError(error, "LoadSettings");
+  }
   uint8_t bytes[kSettingsBytes];
   size_t got = 0;
   while (got < sizeof bytes) {
@@ -230,6 +275,11 @@ void WriteColorSettings() {
   bool found = false;
   struct stat info {};
   if (const int error = FollowLinks(target, found, info)) RunTimeError(error, "SaveSettings");
+  // Only a regular file is ever written or replaced; anything else is left
+  // as it is, unopened.
+  if (found && !S_ISREG(info.st_mode)) {
+    RunTimeError(NotARegularFileError(info.st_mode), "SaveSettings");
+  }
 
   uint8_t bytes[kSettingsBytes];
   EncodeRecord(bytes);
@@ -242,7 +292,7 @@ void WriteColorSettings() {
   }
 
   // A file the user may not write keeps its record, replaced or not.
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(target, O_WRONLY);
   if (fd < 0) FailWithErrno("SaveSettings");
   if (fstat(fd, &info) != 0) {
     const int error = errno;

@@ -1,14 +1,21 @@
 #include "demo/settings_file.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 
 #include "demo/scratch_directory.h"
+#include "screenlib/screenlib.h"
 #include "support/console_fixture.h"
 
 using namespace quarnelbrook;
@@ -295,6 +302,143 @@ TEST_F(SettingsFileTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
     }
     EXPECT_EQ(dir_.Entries(), names);
   }
+}
+
+// Makes something other than a regular file under `name`: the table below
+// names which.
+using Maker = void (*)(const char* name);
+
+void MakeDirectory(const char* name) {
+  ASSERT_TRUE(std::filesystem::create_directory(name));
+}
+void MakeFifo(const char* name) {
+  ASSERT_EQ(mkfifo(name, 0666), 0);
+}
+void MakeSocket(const char* name) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+// A private copy of /dev/zero; only where the system lets us make one.
+bool MakeZeroDevice(const char* name) {
+  return mknod(name, S_IFCHR | 0666, makedev(1, 5)) == 0;
+}
+
+// What a name stands for, to tell that it was left alone.
+struct Identity {
+  dev_t device;
+  ino_t inode;
+  mode_t mode;
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+Identity IdentityOf(const char* name) {
+  struct stat info {};
+  EXPECT_EQ(lstat(name, &info), 0) << name;
+  return {info.st_dev, info.st_ino, info.st_mode};
+}
+
+class NonRegularSettingsFileTest : public SettingsFileTest {
+ protected:
+  // Opening a FIFO can wait for ever: a test that hangs ends by the alarm.
+  void SetUp() override {
+    SettingsFileTest::SetUp();
+    alarm(10);
+  }
+  void TearDown() override {
+    alarm(0);
+    SettingsFileTest::TearDown();
+  }
+
+  // "IO23.CFG" is the thing itself, or a link to it named "thing".
+  static const char* Place(bool through_link) {
+    if (!through_link) return kSettingsFileName;
+    std::filesystem::create_symlink("thing", kSettingsFileName);
+    return "thing";
+  }
+
+  // A save fails with `error` and leaves the thing and the directory as
+  // they were.
+  void ExpectSaveRefused(const char* thing, int error) {
+    const Identity before = IdentityOf(thing);
+    const std::vector<std::string> entries = dir_.Entries();
+    SetColorSettings(1, 14);
+    const ProgramExit exit = ExpectExit([] { WriteColorSettings(); });
+    EXPECT_EQ(exit.code, error);
+    EXPECT_EQ(exit.report, RunTimeErrorLine(error, "SaveSettings"));
+    EXPECT_EQ(IdentityOf(thing), before);
+    EXPECT_EQ(dir_.Entries(), entries);
+  }
+
+  // Start-up takes the defaults without reading from the thing.
+  void ExpectDefaultsAtStart(const char* thing) {
+    const Identity before = IdentityOf(thing);
+    ScreenBackground = 3;
+    ScreenForeground = 3;
+    ExpectNoExit([] { LoadSettings(); });
+    EXPECT_EQ(ScreenBackground, 0);
+    EXPECT_EQ(ScreenForeground, 7);
+    EXPECT_EQ(IdentityOf(thing), before);
+  }
+
+  void RemoveAll() {
+    for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(name);
+  }
+};
+
+TEST_F(NonRegularSettingsFileTest, ADirectoryFifoOrSocketIsNeitherReadNorWrittenNorReplaced) {
+  struct Case {
+    const char* name;
+    Maker make;
+    int error;
+  };
+  constexpr Case kCases[] = {
+      {"a directory", MakeDirectory, EISDIR},
+      {"a FIFO", MakeFifo, ENXIO},
+      {"a socket", MakeSocket, ENXIO},
+  };
+  for (const Case& c : kCases) {
+    for (bool through_link : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (through_link ? " behind a link" : ""));
+      RemoveAll();
+      const char* thing = Place(through_link);
+      ASSERT_NO_FATAL_FAILURE(c.make(thing));
+      ExpectDefaultsAtStart(thing);
+      ExpectSaveRefused(thing, c.error);
+    }
+  }
+}
+
+TEST_F(NonRegularSettingsFileTest, ADeviceIsNeitherReadNorWrittenNorReplaced) {
+  for (bool through_link : {false, true}) {
+    SCOPED_TRACE(through_link ? "behind a link" : "the device itself");
+    RemoveAll();
+    const char* thing = Place(through_link);
+    if (!MakeZeroDevice(thing)) GTEST_SKIP() << "mknod not permitted; the FIFO and socket stand in";
+    ExpectDefaultsAtStart(thing);
+    ExpectSaveRefused(thing, ENXIO);
+  }
+}
+
+// The system's own devices are only read at start-up, never saved to: a
+// save test that went wrong would replace them.
+TEST_F(NonRegularSettingsFileTest, ALinkToASystemDeviceGivesTheDefaultsAtStart) {
+  for (const char* device : {"/dev/null", "/dev/zero"}) {
+    SCOPED_TRACE(device);
+    RemoveAll();
+    std::filesystem::create_symlink(device, kSettingsFileName);
+    ExpectDefaultsAtStart(device);
+  }
+}
+
+TEST_F(NonRegularSettingsFileTest, ReadingTheRecordFromAFifoFailsAtOnce) {
+  MakeFifo(kSettingsFileName);
+  const ProgramExit exit = ExpectExit([] { ReadColorSettings(); });
+  EXPECT_EQ(exit.code, ENXIO);
+  EXPECT_EQ(exit.report, RunTimeErrorLine(ENXIO, "LoadSettings"));
 }
 
 }   // namespace
