@@ -1,5 +1,6 @@
 #include "demo/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #endif
 
 #include <cerrno>
+#include <climits>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -72,6 +75,58 @@ int FollowLinks(std::string& path, bool& found, struct stat& info) {
     path = (target.front() == '/') ? target : DirectoryOf(path) + "/" + target;
   }
   return ELOOP;
+}
+
+// The process number in a temporary file's name ".IO23.CFG.<pid>.<n>", or
+// nothing for any other name.
+std::optional<pid_t> TemporaryFileOwner(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return std::nullopt;
+  name.remove_prefix(kTemporaryPrefix.size());
+  long long pid = 0;
+  size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+    pid = pid * 10 + (name[i] - '0');
+    if (pid > INT_MAX) return std::nullopt;
+  }
+  if (i == 0 || pid == 0 || i + 1 >= name.size() || name[i] != '.') return std::nullopt;
+  for (++i; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files that saves of ended runs left in `directory`
+// (killed part-way, they had no chance to). A file of a process that still
+// runs may be its save in progress and stays; one with this process's
+// number is an earlier run's, as this process has no save in progress.
+void RemoveLeftoverTemporaryFiles(const std::string& directory) {
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  const int saved_errno = errno;
+  while (const dirent* entry = readdir(listing)) {
+    const std::optional<pid_t> owner = TemporaryFileOwner(entry->d_name);
+    if (!owner) continue;
+    const bool ended = *owner == getpid() || (kill(*owner, 0) != 0 && errno == ESRCH);
+    struct stat info {};
+    if (ended && fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+  }
+  closedir(listing);
+  errno = saved_errno;
+}
+
+// The leftovers can lie beside the settings file and beside the file a link
+// of that name leads to, where saves make their temporary files.
+void RemoveLeftoversOfEarlierSaves() {
+  std::string target = kSettingsFileName;
+  bool found = false;
+  struct stat info {};
+  RemoveLeftoverTemporaryFiles(".");
+  if (FollowLinks(target, found, info) == 0 && DirectoryOf(target) != ".") {
+    RemoveLeftoverTemporaryFiles(DirectoryOf(target));
+  }
 }
 
 // Opens `path` with `access` when it is a regular file, checked on what was
@@ -275,6 +330,7 @@ void WriteColorSettings() {
   bool found = false;
   struct stat info {};
   if (const int error = FollowLinks(target, found, info)) RunTimeError(error, "SaveSettings");
+  RemoveLeftoversOfEarlierSaves();
   // Only a regular file is ever written or replaced; anything else is left
   // as it is, unopened.
   if (found && !S_ISREG(info.st_mode)) {
@@ -318,6 +374,7 @@ void WriteColorSettings() {
 }
 
 void LoadSettings() {
+  RemoveLeftoversOfEarlierSaves();
   if (FileExists(kSettingsFileName) && !IsMonochrome()) {
     ReadColorSettings();
     ScreenBackground = ColorSettings[0];

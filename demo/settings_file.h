@@ -27,6 +27,7 @@ bool FileExists(std::string_view name);
 // as they stand, or to 0 and 7 when the file is not a regular file, does not
 // open for reading and writing, or the display is monochrome. Does not apply
 // them. A file of fewer than 128 bytes ends the program with exit code 100.
+// Removes the temporary files that ended runs' saves left behind.
 void LoadSettings();
 
 // Fills ColorSettings from ScreenBackground and ScreenForeground and writes
@@ -48,7 +49,7 @@ void ReadColorSettings();
 // exit code 101 when fewer than 128 bytes were written, the system's error
 // code otherwise. After a failure no temporary file is left, and a replaced
 // file is as it was. A terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT)
-// that comes during the save takes effect once it is over.
+// that comes during the save takes effect once it is over. Temporary files that ended runs left behind are removed.
 void WriteColorSettings();
 
 // The call that writes the record to the file; tests put one in that

@@ -441,4 +441,64 @@ TEST_F(NonRegularSettingsFileTest, ReadingTheRecordFromAFifoFailsAtOnce) {
   EXPECT_EQ(exit.report, RunTimeErrorLine(ENXIO, "LoadSettings"));
 }
 
+// A process number that no process has: a child's, once it has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::string TemporaryName(pid_t pid, int n) {
+  return ".IO23.CFG." + std::to_string(pid) + "." + std::to_string(n);
+}
+
+// Temporary files of saves that were killed part-way go at the next save or
+// start, beside the file and beside a link's target; those of a process
+// that still runs stay, and so does every other name.
+TEST_F(SettingsFileTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrStart) {
+  struct Case {
+    const char* name;
+    void (*run)();
+  };
+  constexpr Case kCases[] = {
+      {"a save", [] { WriteColorSettings(); }},
+      {"the start", [] { LoadSettings(); }},
+  };
+  const pid_t ended = EndedProcess();
+  const std::vector<std::string> removed = {TemporaryName(ended, 0), TemporaryName(ended, 7),
+                                            TemporaryName(getpid(), 0)};
+  const std::vector<std::string> kept = {
+      TemporaryName(getppid(), 0),   // still running
+      ".IO23.CFG." + std::to_string(ended),
+      ".IO23.CFG.x." + std::to_string(ended),
+      ".IO23.CFG." + std::to_string(ended) + ".1a",
+      "IO23.CFG." + std::to_string(ended) + ".0",
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(name);
+    std::filesystem::create_directory("elsewhere");
+    WriteFileBytes("elsewhere/colors.cfg", SettingsRecord(0, 7));
+    std::filesystem::create_symlink("elsewhere/colors.cfg", kSettingsFileName);
+    for (const std::string& name : removed) {
+      WriteFileBytes(name, {});
+      WriteFileBytes("elsewhere/" + name, {});
+    }
+    for (const std::string& name : kept) WriteFileBytes(name, {});
+    // A directory of such a name is not a file a save made.
+    std::filesystem::create_directory(TemporaryName(ended, 8));
+    SetColorSettings(1, 14);
+    ExpectNoExit(c.run);
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(TemporaryName(ended, 8));
+    expected.push_back(kSettingsFileName);
+    expected.push_back("elsewhere");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir_.Entries(), expected);
+    EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), std::vector<std::string>{"colors.cfg"});
+  }
+}
+
 }   // namespace
