@@ -157,15 +157,16 @@ void DecodeRecord(const uint8_t (&bytes)[kSettingsBytes]) {
   }
 }
 
-// Holds back the signals that end the program while the temporary file
-// exists: one that comes meanwhile ends the program once the file has been
-// renamed or removed, not with the file left behind.
+// Holds back every signal that can be held while a save runs, so that none
+// ends the program with a temporary file or half a record left; one that
+// comes meanwhile takes effect once the save is over. The faults a program
+// causes itself are not held: the system would not hold them anyway.
 class SaveSignalsHeld {
  public:
   SaveSignalsHeld() {
     sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&held, signal_number);
+    sigfillset(&held);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
   ~SaveSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -176,6 +177,19 @@ class SaveSignalsHeld {
   sigset_t before_;
 };
 
+// A write past the file-size limit fails with EFBIG and also raises
+// SIGXFSZ, held during the save; the failure is reported as an error, so
+// the signal it raised must not end the program afterwards.
+void TakeBackFileSizeSignal() {
+  sigset_t file_size;
+  sigemptyset(&file_size);
+  sigaddset(&file_size, SIGXFSZ);
+  sigset_t pending;
+  if (sigpending(&pending) != 0 || sigismember(&pending, SIGXFSZ) != 1) return;
+  const timespec no_wait{0, 0};
+  sigtimedwait(&file_size, nullptr, &no_wait);
+}
+
 // Writes the record at the file's offset with one call: 0, the system's
 // error, or 101 when the call took fewer than 128 bytes.
 int WriteRecord(int fd, const uint8_t (&bytes)[kSettingsBytes]) {
@@ -184,7 +198,11 @@ int WriteRecord(int fd, const uint8_t (&bytes)[kSettingsBytes]) {
   do {
     written = writer(fd, bytes, sizeof bytes);
   } while (written < 0 && errno == EINTR);
-  if (written < 0) return errno;
+  if (written < 0) {
+    const int error = errno;
+    if (error == EFBIG) TakeBackFileSizeSignal();
+    return error;
+  }
   return written < static_cast<ssize_t>(sizeof bytes) ? kShortWrite : 0;
 }
 

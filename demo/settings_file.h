@@ -48,8 +48,8 @@ void ReadColorSettings();
 // any failure on the way ends the program with the run-time failure report:
 // exit code 101 when fewer than 128 bytes were written, the system's error
 // code otherwise. After a failure no temporary file is left, and a replaced
-// file is as it was. A terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT)
-// that comes during the save takes effect once it is over. Temporary files that ended runs left behind are removed.
+// file is as it was. Signals that come during the save take effect once it
+// is over. Temporary files that ended runs left behind are removed.
 void WriteColorSettings();
 
 // The call that writes the record to the file; tests put one in that

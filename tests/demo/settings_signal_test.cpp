@@ -1,7 +1,8 @@
-// Signals while the settings file is being saved: the save goes through a
-// temporary file, and a signal must not leave it behind nor the settings
-// file half made.
+// Signals while the settings file is being saved, and a limit on the file
+// size: the save goes through a temporary file, and neither may leave it
+// behind nor the settings file half made.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,10 +71,8 @@ struct SignalCase {
 
 TEST(SettingsSignalTest, ASignalDuringTheSaveEndsTheProgramAfterItWithNothingLeftBehind) {
   constexpr SignalCase kCases[] = {
-      {SIGTERM, true},
-      {SIGHUP, true},
-      {SIGINT, false},
-      {SIGQUIT, false},
+      {SIGTERM, true},  {SIGHUP, true},  {SIGINT, false}, {SIGQUIT, false}, {SIGUSR1, true},
+      {SIGPIPE, false}, {SIGALRM, true}, {SIGXCPU, true}, {SIGXFSZ, true},
   };
   for (const SignalCase& c : kCases) {
     SCOPED_TRACE("signal " + std::to_string(c.signal_number) + (c.old_file ? ", old file" : ""));
@@ -110,6 +109,41 @@ TEST(SettingsSignalTest, SavesKilledOverAndOverLeaveOneTemporaryFileAtMost) {
   EXPECT_EQ(SaveInAChild(nullptr), 0);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{kSettingsFileName});
   EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
+}
+
+// Under a file-size limit the write fails; that is a run-time failure with
+// its error number, whether the file is replaced or written in place.
+TEST(SettingsSignalTest, AFileSizeLimitFailsTheSaveWithItsErrorNumber) {
+  struct Case {
+    const char* name;
+    bool old_file;
+    bool second_name;   // the file is then written in place
+  };
+  constexpr Case kCases[] = {
+      {"no old file", false, false},
+      {"an old file", true, false},
+      {"an old file with a second name", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    const std::vector<uint8_t> old_record = SettingsRecord(4, 12);
+    if (c.old_file) WriteFileBytes(kSettingsFileName, old_record);
+    if (c.second_name) {
+      ASSERT_EQ(link(kSettingsFileName, "OTHER.CFG"), 0);
+    }
+    const std::vector<std::string> entries = dir.Entries();
+
+    const int status = SaveInAChild(nullptr, [] {
+      const rlimit no_bytes{0, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &no_bytes);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EFBIG) << Describe(status);
+    EXPECT_EQ(dir.Entries(), entries);
+    if (c.old_file) {
+      EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
+    }
+  }
 }
 
 }   // namespace
