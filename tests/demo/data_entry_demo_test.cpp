@@ -100,6 +100,7 @@ TEST_F(DataEntryDemoTest, TotalsFollowEveryEdit) {
   const Case kReals[] = {
       {"1.5\r2.25\r3\r", "       6.750"},
       {"-1.5\r", "      -1.500"},
+      {"-.1\r-.2\r.3\r", "      -0.000"},   // the sum is a little below zero
       {"9999999.999\r9999999.999\r9999999.999\r", "29999999.997"},
   };
   for (const Case& c : kReals) {
