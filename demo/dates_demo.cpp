@@ -36,6 +36,9 @@ constexpr uint8_t kFieldRow = 6, kLongDateRow = 8, kJulianRow = 10, kNextDayRow 
                   kPreviousDayRow = 14, kLeapYearRow = 16;
 constexpr uint8_t kLongDateWidth = 29;
 constexpr uint8_t kComparisonColumn = 16, kOrderRow = 20, kCountRow = 21;
+// The count sentence of the widest spans runs past column 80 onto this row,
+// which holds nothing else.
+constexpr uint8_t kCountWrapRow = 22;
 constexpr int16_t kFirstHandledYear = 1563;
 constexpr int16_t kPauseStep = 3;
 constexpr size_t kDaysTextLength = 7;
@@ -97,6 +100,7 @@ void SetMenuDate() {
 }
 
 void ShowDateComparison() {
+  ClearLine(1, kCountWrapRow);
   if (SameDate(date1, NullDate) || SameDate(date2, NullDate)) {
     ClearLine(kComparisonColumn, kOrderRow);
     ClearLine(kComparisonColumn, kCountRow);
