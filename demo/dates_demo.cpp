@@ -44,12 +44,22 @@ constexpr int16_t kPauseStep = 3;
 constexpr size_t kDaysTextLength = 7;
 
 constexpr std::string_view BlankText = "          ";   // one result value
+// The day after 12/31/9999 lies in the year 10000, whose year is shown whole
+// rather than cut to a wrong one: the next day takes one cell more.
+constexpr uint8_t kNextDayWidth = 11;
 constexpr std::string_view kWipe20 = "                    ";
 constexpr std::string_view kWipe10 = "          ";
 
 // The two dates of the running screen.
 DateRec date1 = NullDate, date2 = NullDate;
 DateRec earlier_date = NullDate, later_date = NullDate;
+
+// The short form, with a year past 9999 whole.
+std::string NextDayText(const DateRec& date) {
+  std::string text = DateText(date);
+  if (date.Year > 9999) text = text.substr(0, 6) + IntToText(date.Year);
+  return PadRight(text, ' ', kNextDayWidth);
+}
 
 void ShowDerivedValues(const DateRec& date, const DateColumns& at) {
   GotoXY(at.long_date, kLongDateRow);
@@ -59,7 +69,7 @@ void ShowDerivedValues(const DateRec& date, const DateColumns& at) {
   WriteAt(JulianText(julian), at.value, kJulianRow);
   DateRec work_date = date;
   NextDay(work_date);
-  ShowDateAt(work_date, at.field, kNextDayRow);
+  WriteAt(NextDayText(work_date), at.field, kNextDayRow);
   work_date = date;
   PreviousDay(work_date);
   ShowDateAt(work_date, at.field, kPreviousDayRow);
@@ -70,6 +80,7 @@ void BlankDerivedValues(const DateColumns& at) {
   GotoXY(at.long_date, kLongDateRow);
   WriteText("", kLongDateWidth);
   for (uint8_t row = kJulianRow; row <= kLeapYearRow; ++row) WriteAt(BlankText, at.field, row);
+  WriteAt(RepeatChar(' ', kNextDayWidth), at.field, kNextDayRow);
 }
 
 // Edits date n (1 or 2). A year the calendar rules cannot reach is refused

@@ -145,6 +145,28 @@ TEST_F(DatesDemoTest, ALaterShorterComparisonWipesTheLongerOne) {
   }
 }
 
+// The day after 12/31/9999 is shown with its whole year, in one cell more;
+// that cell is cleared again by the next date and by an emptied one.
+TEST_F(DatesDemoTest, TheDayAfter9999ShowsItsYearWhole) {
+  struct Case {
+    std::string keys;
+    int column;
+    std::string_view next_day;   // 11 cells
+  };
+  const Case kCases[] = {
+      {"12319999\r", 30, " 1/ 1/10000"},
+      {"\r12319999\r", 51, " 1/ 1/10000"},
+      {"12309999\r", 30, "12/31/9999 "},
+      {"12319999\r" + kUp + kClear + "12301999\r", 30, "12/31/1999 "},
+      {"\r12319999\r" + kUp + kClear + "\r", 51, "           "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    RunOn(c.keys, DatesDemo);
+    EXPECT_EQ(TextAt(c.column, 12, 11), c.next_day);
+  }
+}
+
 TEST_F(DatesDemoTest, EmptyingADateBlanksItsResultsAndTheComparison) {
   RunOn("12251990\r12251989\r" + kUp + kUp + kClear + "\r", DatesDemo);
   ExpectBlankResults(16, 30);
