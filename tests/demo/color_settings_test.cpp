@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "demo/demo_fixture.h"
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
@@ -105,14 +107,32 @@ TEST_F(ColorSettingsTest, ConfirmationShowsTheScreenInTheNewColours) {
 }
 
 TEST_F(ColorSettingsTest, ConfirmedChangeIsSavedAndKept) {
-  Type(kBlueYellow + "y");
-  ChangeColors();
-  EXPECT_EQ(FieldNo, 1);
-  EXPECT_EQ(ScreenBackground, 1);
-  EXPECT_EQ(ScreenForeground, 14);
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
-  EXPECT_EQ(RowTrimmed(23), "") << "the question line is cleared";
-  EXPECT_EQ(Screen().attribute & 0x7F, kYellowOnBlue);
+  struct Case {
+    const char* name;
+    std::string keys;
+    int16_t background, foreground;
+  };
+  const Case kCases[] = {
+      {"both colours", kBlueYellow + "y", 1, 14},
+      {"the background only", "1\r\ry", 1, 7},
+      {"the text colour only", std::string("\r") + kClear + "14\ry", 0, 14},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kSettingsFileName);
+    ScreenBackground = 0;
+    ScreenForeground = 7;
+    ResetScreenModel();
+    InitConsole();
+    Type(c.keys);
+    ChangeColors();
+    EXPECT_EQ(FieldNo, 1);
+    EXPECT_EQ(ScreenBackground, c.background);
+    EXPECT_EQ(ScreenForeground, c.foreground);
+    EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(c.background, c.foreground));
+    EXPECT_EQ(RowTrimmed(23), "") << "the question line is cleared";
+    EXPECT_EQ(Screen().attribute & 0x7F, MakeAttribute(c.foreground, c.background, false));
+  }
 }
 
 TEST_F(ColorSettingsTest, ASaveWritesZeroReservedWordsWhateverWasLoaded) {

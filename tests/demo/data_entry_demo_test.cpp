@@ -85,6 +85,7 @@ TEST_F(DataEntryDemoTest, TotalsFollowEveryEdit) {
       {"9999\r9999\r9999\r", "29997"},
       {"-999\r-999\r-999\r", "-2997"},
       {"12\r", "   12"},
+      {"1\r20\r300\r", "  321"},   // each field counted once
       // Esc stores the value and the total follows; seen again after Y.
       {"5\x1by" + kPgDn, "    5"},
   };
@@ -119,6 +120,7 @@ TEST_F(DataEntryDemoTest, ZipMustBeEmptyOrFiveDigits) {
   const Case kCases[] = {
       {"\r", false},      {"12345\r", false},   {"1234\r", true},       {"12a45\r", true},
       {"1234\x1b", true}, {"1234" + kUp, true}, {"1234" + kPgUp, true}, {"abcde" + kPgDn, true},
+      {"1234a\r", true},   // the fifth character counts too
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
