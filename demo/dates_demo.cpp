@@ -34,7 +34,6 @@ constexpr DateColumns kDateColumns[] = {{30, 16, 32}, {51, 47, 53}};
 
 constexpr uint8_t kFieldRow = 6, kLongDateRow = 8, kJulianRow = 10, kNextDayRow = 12,
                   kPreviousDayRow = 14, kLeapYearRow = 16;
-constexpr uint8_t kLongDateWidth = 29;
 constexpr uint8_t kComparisonColumn = 16, kOrderRow = 20, kCountRow = 21;
 // The count sentence of the widest spans runs past column 80 onto this row,
 // which holds nothing else.
@@ -52,7 +51,6 @@ constexpr std::string_view kWipe10 = "          ";
 
 // The two dates of the running screen.
 DateRec date1 = NullDate, date2 = NullDate;
-DateRec earlier_date = NullDate, later_date = NullDate;
 
 // The short form, with a year past 9999 whole.
 std::string NextDayText(const DateRec& date) {
@@ -63,7 +61,7 @@ std::string NextDayText(const DateRec& date) {
 
 void ShowDerivedValues(const DateRec& date, const DateColumns& at) {
   GotoXY(at.long_date, kLongDateRow);
-  WriteText(LongDateText(date), kLongDateWidth);
+  WriteText(LongDateText(date), LongDateLength);
   JulianDate julian{};
   DateToJulian(date, julian);
   WriteAt(JulianText(julian), at.value, kJulianRow);
@@ -78,7 +76,7 @@ void ShowDerivedValues(const DateRec& date, const DateColumns& at) {
 
 void BlankDerivedValues(const DateColumns& at) {
   GotoXY(at.long_date, kLongDateRow);
-  WriteText("", kLongDateWidth);
+  WriteText("", LongDateLength);
   for (uint8_t row = kJulianRow; row <= kLeapYearRow; ++row) WriteAt(BlankText, at.field, row);
   WriteAt(RepeatChar(' ', kNextDayWidth), at.field, kNextDayRow);
 }
@@ -129,8 +127,8 @@ void ShowDateComparison() {
   WriteText(DateText(date2));
   WriteText(kWipe20);
 
-  earlier_date = first_is_later ? date2 : date1;
-  later_date = first_is_later ? date1 : date2;
+  const DateRec earlier_date = first_is_later ? date2 : date1;
+  const DateRec later_date = first_is_later ? date1 : date2;
   std::string days = RemoveChar(RealToText(DaysBetween(earlier_date, later_date), 7, 0), ' ');
   if (days.size() > kDaysTextLength) days.resize(kDaysTextLength);
   WriteAt("There are ", kComparisonColumn, kCountRow);

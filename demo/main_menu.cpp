@@ -12,8 +12,6 @@
 using namespace quarnelbrook;
 
 std::string MenuDateText;
-int16_t MenuChoice = 0;
-uint8_t QuitAnswer = 0;
 
 namespace {
 
@@ -40,23 +38,24 @@ bool IsMenuChoice(int16_t choice) {
 
 // Reads a choice until it names a demonstration or the user answers the
 // quit question with Yes (FieldNo then stays at EscapeMark).
-void ReadMenuChoice() {
+void ReadMenuChoice(int16_t& choice) {
   do {
     FieldNo = 1;
-    MenuChoice = 0;
-    EditInteger(MenuChoice, 1, kChoiceColumn, kChoiceRow);
-    if (FieldNo < 1) MenuChoice = 0;   // left backwards: nothing starts
+    choice = 0;
+    EditInteger(choice, 1, kChoiceColumn, kChoiceRow);
+    if (FieldNo < 1) choice = 0;   // left backwards: nothing starts
     if (FieldNo == EscapeMark) {
       WriteAt(" ", kChoiceColumn, kChoiceRow);
       WriteAt("QUIT NOW? (Y/N)", kQuestionColumn, kQuestionRow);
-      AskYesNo(QuitAnswer, kAnswerColumn, kQuestionRow);
-      if (QuitAnswer == 0) {
+      uint8_t answer = 0;
+      AskYesNo(answer, kAnswerColumn, kQuestionRow);
+      if (answer == 0) {
         FieldNo = 1;
-        MenuChoice = 0;
+        choice = 0;
         ClearLine(kQuestionColumn, kQuestionRow);
       }
     }
-  } while (!IsMenuChoice(MenuChoice) && FieldNo != EscapeMark);
+  } while (!IsMenuChoice(choice) && FieldNo != EscapeMark);
 }
 
 void StartDemonstration(int16_t choice) {
@@ -89,8 +88,9 @@ void ShowMainMenu() {
 void RunMainMenu() {
   do {
     ShowMainMenu();
-    ReadMenuChoice();
-    if (FieldNo != EscapeMark) StartDemonstration(MenuChoice);
+    int16_t choice = 0;
+    ReadMenuChoice(choice);
+    if (FieldNo != EscapeMark) StartDemonstration(choice);
   } while (FieldNo != EscapeMark);
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "screenlib/commands.h"
+#include "screenlib/internal/field_keys.h"
 #include "screenlib/line_editor.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
@@ -79,18 +80,16 @@ void EditInteger(int16_t& value, uint8_t width, uint8_t x, uint8_t y) {
   if (!fits) Beep();
 
   auto cursor = static_cast<uint8_t>(text.size());
-  KeyCommand key;
-  do {
-    PlaceFieldCursor(x, cursor, y);
-    ReadCommand(key);
+  detail::RunLineFieldKeys(text, cursor, cells, x, y, [&](KeyCommand key) {
     if (key == '-') {
       TypeMinus(text, cursor, cells);
     } else if (DigitKeys.Contains(key)) {
       TypeDigit(text, cursor, key, cells, x, y);
     } else {
-      ApplyFieldKey(text, cursor, key, cells, x, y);
+      return detail::FieldKey::kNotTyped;
     }
-  } while (!TerminatorKeys.Contains(key));
+    return detail::FieldKey::kTyped;
+  });
 
   value = ValueOf(text, cells, x, y);
   if (cells > 0) WriteIntAt(value, cells, x, y);

@@ -34,16 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   const uint8_t width = in.Byte() % 8;
   const uint8_t x = static_cast<uint8_t>(1 + in.Byte() % 80);
-  // Rows 1-24: writing the last cell of row 25 scrolls the screen, as on
-  // the PC, so no caller puts a field there.
-  const uint8_t y = static_cast<uint8_t>(1 + in.Byte() % 24);
-  const auto field = static_cast<int16_t>(1 + in.Byte() % 30);
+  const uint8_t y = ReadFieldRow(in);
+  const int16_t field = ReadFieldNumber(in);
   int16_t value = in.Word();
 
   RecordingBackend backend;
-  StartConsole(backend);
-  FillScreenWithPattern();
-  backend.Type(in.Rest());
+  StartField(backend, in);
 
   const int cells = std::min({int{width}, 5, 81 - x});
   // While it waits, the field shows a partial number and the cursor in it.

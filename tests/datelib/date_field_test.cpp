@@ -12,8 +12,8 @@
 #include "datelib/date_text.h"
 #include "datelib/internal/calendar_internal.h"
 #include "screenlib/navigation.h"
-#include "support/console_fixture.h"
 #include "tests/datelib/date_matchers.h"
+#include "tests/screenlib/screenlib_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -55,21 +55,17 @@ class MessageRecorder : public ConsoleBackend {
 constexpr uint8_t kColumn = 20, kRow = 5;
 constexpr int16_t kThisField = 2;
 
-class DateFieldTest : public ConsoleTest {
+class DateFieldTest : public ScreenlibTest {
  protected:
   void SetUp() override {
-    ConsoleTest::SetUp();
-    Restart();
+    ScreenlibTest::SetUp();
+    UseBackend(&recorder_);
+    ResetConsole();
   }
 
   // A fresh screen, script and record, for cases run in a loop.
-  void Restart() {
-    ResetScreenModel();
-    UseBackend(&recorder_);
-    InitConsole();
-    SetBreakCheck(false);   // ^C is page forward here
-    backend_.ClearSounds();
-    while (backend_.KeysLeft() > 0) backend_.ReadKeyCode();
+  void ResetConsole() override {
+    ScreenlibTest::ResetConsole();
     recorder_.messages.clear();
     FieldNo = kThisField;
   }
@@ -84,6 +80,11 @@ class DateFieldTest : public ConsoleTest {
 
   MessageRecorder recorder_{backend_};
 };
+
+template <typename Case>
+std::string NameOf(const Case& c) {
+  return c.name;
+}
 
 std::string Keys(std::initializer_list<std::string_view> parts) {
   std::string keys;
@@ -193,10 +194,7 @@ TEST_F(DateFieldTest, LeavingTheFieldStoresTheDateOrRefusesIt) {
       {"invalid given date refused", D(1990, 4, 31), "\r\x1b\x1b", "MM/DD/YYYY", NullDate,
        EscapeMark, 0, "INVALID DAY"},
   };
-  for (const EndCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Restart();
-    Type(c.keys);
+  RunCases(kCases, NameOf<EndCase>, [&](const EndCase& c) {
     DateRec date = c.start;
     EditDate(date, kColumn, kRow);
     EXPECT_EQ(Field(), c.shown);
@@ -208,7 +206,7 @@ TEST_F(DateFieldTest, LeavingTheFieldStoresTheDateOrRefusesIt) {
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_EQ(backend_.KeysLeft(), 0u);
     EXPECT_EQ(RowTrimmed(23), "");
-  }
+  });
 }
 
 // Scripts that leave the field open: what it shows and where the cursor
@@ -244,10 +242,7 @@ TEST_F(DateFieldTest, WhileEditingTheMaskShowsTheDigitsAndTheCursorWaitsBehindTh
       {"cursor back after a message in the year", NullDate, "02301992\r ", "02/30/1992", 10, 0,
        "INVALID DAY"},
   };
-  for (const OpenCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Restart();
-    Type(c.keys);
+  RunCases(kCases, NameOf<OpenCase>, [&](const OpenCase& c) {
     DateRec date = c.start;
     EXPECT_THROW(EditDate(date, kColumn, kRow), ScriptExhausted);
     EXPECT_EQ(Field(), c.shown);
@@ -257,7 +252,7 @@ TEST_F(DateFieldTest, WhileEditingTheMaskShowsTheDigitsAndTheCursorWaitsBehindTh
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_EQ(RowTrimmed(23), "");
-  }
+  });
 }
 
 TEST_F(DateFieldTest, AKeyThatLeavesFieldNoAsItWasKeepsTheFieldOpen) {
@@ -291,7 +286,7 @@ TEST_F(DateFieldTest, AStartingYearMinus99ToMinus1CannotBeReadBackAndEndsTheProg
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.year);
-    Restart();
+    ResetConsole();
     Type("\r");
     DateRec date{c.year, 1, 1};
     const ProgramExit exit = ExpectExit([&] { EditDate(date, kColumn, kRow); });
@@ -356,7 +351,7 @@ TEST_F(DateFieldTest, RandomKeysAlwaysLeaveNoDateOrAValidDate) {
   std::uniform_int_distribution<int> any16(-32768, 32767);
   int returns = 0;
   for (int stream = 0; stream < 2000 && !HasFailure(); ++stream) {
-    Restart();
+    ResetConsole();
     std::string keys;
     for (int i = 0; i < 60; ++i) keys += pieces[pick(random)];
     Type(keys + "\x1b\x1b");   // a pause may take one Esc; the other ends the field
