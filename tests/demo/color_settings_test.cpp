@@ -93,6 +93,28 @@ TEST_F(ColorSettingsTest, OutOfRangeColoursBeepAndKeepTheField) {
   }
 }
 
+// A settings file may hold colours the one-cell and two-cell fields cannot
+// show: the field starts empty, and no digit of the old value stays behind it.
+TEST_F(ColorSettingsTest, AColourTooLongForItsFieldLeavesNoDigitBehindIt) {
+  struct Case {
+    std::string keys;
+    std::string_view background, foreground;   // 2 and 3 cells from columns 52 and 51
+  };
+  const Case kCases[] = {
+      {"", "_ ", "123"},   // the text colour field has not started yet
+      {"\r", "0 ", "__ "},
+      {"\r\r", "0 ", " 0 "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    ScreenBackground = 12;
+    ScreenForeground = 123;
+    RunOn(c.keys, ChangeColors);
+    EXPECT_EQ(TextAt(52, 20, 2), c.background);
+    EXPECT_EQ(TextAt(51, 21, 3), c.foreground);
+  }
+}
+
 TEST_F(ColorSettingsTest, ConfirmationShowsTheScreenInTheNewColours) {
   RunOn(kBlueYellow, ChangeColors);
   EXPECT_EQ(AttributeAt(1, 1), kYellowOnBlue);
