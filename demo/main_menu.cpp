@@ -12,6 +12,8 @@
 using namespace quarnelbrook;
 
 std::string MenuDateText;
+int16_t MenuChoice = 0;
+uint8_t QuitAnswer = 0;
 
 namespace {
 
@@ -38,24 +40,23 @@ bool IsMenuChoice(int16_t choice) {
 
 // Reads a choice until it names a demonstration or the user answers the
 // quit question with Yes (FieldNo then stays at EscapeMark).
-void ReadMenuChoice(int16_t& choice) {
+void ReadMenuChoice() {
   do {
     FieldNo = 1;
-    choice = 0;
-    EditInteger(choice, 1, kChoiceColumn, kChoiceRow);
-    if (FieldNo < 1) choice = 0;   // left backwards: nothing starts
+    MenuChoice = 0;
+    EditInteger(MenuChoice, 1, kChoiceColumn, kChoiceRow);
+    if (FieldNo < 1) MenuChoice = 0;   // left backwards: nothing starts
     if (FieldNo == EscapeMark) {
       WriteAt(" ", kChoiceColumn, kChoiceRow);
       WriteAt("QUIT NOW? (Y/N)", kQuestionColumn, kQuestionRow);
-      uint8_t answer = 0;
-      AskYesNo(answer, kAnswerColumn, kQuestionRow);
-      if (answer == 0) {
+      AskYesNo(QuitAnswer, kAnswerColumn, kQuestionRow);
+      if (QuitAnswer == 0) {
         FieldNo = 1;
-        choice = 0;
+        MenuChoice = 0;
         ClearLine(kQuestionColumn, kQuestionRow);
       }
     }
-  } while (!IsMenuChoice(choice) && FieldNo != EscapeMark);
+  } while (!IsMenuChoice(MenuChoice) && FieldNo != EscapeMark);
 }
 
 void StartDemonstration(int16_t choice) {
@@ -88,9 +89,8 @@ void ShowMainMenu() {
 void RunMainMenu() {
   do {
     ShowMainMenu();
-    int16_t choice = 0;
-    ReadMenuChoice(choice);
-    if (FieldNo != EscapeMark) StartDemonstration(choice);
+    ReadMenuChoice();
+    if (FieldNo != EscapeMark) StartDemonstration(MenuChoice);
   } while (FieldNo != EscapeMark);
 }
 

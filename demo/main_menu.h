@@ -7,6 +7,10 @@
 
 // Today's date as the menu shows it at column 35, row 1; set once at start.
 extern std::string MenuDateText;
+// The value of the menu's one-digit choice field.
+extern int16_t MenuChoice;
+// The answer to "QUIT NOW? (Y/N)".
+extern uint8_t QuitAnswer;
 
 // The whole run: prepares the console, loads and applies the saved colours,
 // sets the menu date, shows the title and runs the menu until the user
