@@ -40,7 +40,7 @@ SettingsWriter settings_writer = nullptr;
 }
 
 // The error a save or a read of something other than a regular file ends
-// with: the system's own for a directory, "no such device" for the rest.
+// with: the system's own for a directory, "no such device or address" for the rest.
 int NotARegularFileError(mode_t mode) {
   return S_ISDIR(mode) ? EISDIR : ENXIO;
 }
