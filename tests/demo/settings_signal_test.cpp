@@ -40,6 +40,9 @@ int SaveInAChild(
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
+    // A signal that dumps core must not leave a core file in the directory.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     prepare();
     SetSettingsWriter(writer);
     VirtualBackend backend;
