@@ -24,6 +24,7 @@ constexpr char kFill = '_';
 constexpr char kBackspace = 8;
 constexpr std::string_view kMask = "__/__/____";   // mm/dd/yyyy
 constexpr size_t kFieldLength = kMask.size();
+constexpr uint8_t kLastColumn = 80;
 
 enum DateError : int16_t { kDateValid = 0, kInvalidMonth = 1, kInvalidDay = 2 };
 
@@ -37,6 +38,13 @@ struct DateField {
   int16_t this_field;
   int16_t error;
 };
+
+// A full field whose last cell is column 80 has no cell behind it: the
+// cursor waits on that last character, as in the line editor, and not on
+// the next row, where the write of column 80 took it.
+bool WaitsOnLastCell(const DateField& f) {
+  return f.buffer.size() == kFieldLength && f.column + kFieldLength - 1 == kLastColumn;
+}
 
 void ShowEmptyField(DateField& f) {
   f.buffer.clear();
@@ -64,6 +72,12 @@ void EraseDigit(DateField& f) {
   const size_t length = f.buffer.size();
   if (length == 0) {
     Click();
+    return;
+  }
+  if (WaitsOnLastCell(f)) {   // on the last digit itself, which the fill replaces
+    WriteChar(kFill);
+    f.buffer.pop_back();
+    GotoXY(kLastColumn, f.row);
     return;
   }
   const bool behind_slash = length == 3 || length == 6;
@@ -158,18 +172,21 @@ void EditDate(DateRec& date, uint8_t column, uint8_t row) {
     WriteAt(f.buffer, column, row);
   }
 
-  // The cursor stays where the last key left it.
-  detail::RunFieldKeys([] {},
-                       [&](KeyCommand command) {
-                         if (!DigitKeys.Contains(command)) return detail::FieldKey::kNotTyped;
-                         EnterDigit(f, static_cast<char>(command));
-                         return detail::FieldKey::kTyped;
-                       },
-                       [&](KeyCommand command) { EditBuffer(f, command); },
-                       [&](KeyCommand command) {
-                         EndField(f, command);
-                         return FieldNo != f.this_field;
-                       });
+  // The cursor stays where the last key left it, but for column 80.
+  detail::RunFieldKeys(
+      [&] {
+        if (WaitsOnLastCell(f)) GotoXY(kLastColumn, row);
+      },
+      [&](KeyCommand command) {
+        if (!DigitKeys.Contains(command)) return detail::FieldKey::kNotTyped;
+        EnterDigit(f, static_cast<char>(command));
+        return detail::FieldKey::kTyped;
+      },
+      [&](KeyCommand command) { EditBuffer(f, command); },
+      [&](KeyCommand command) {
+        EndField(f, command);
+        return FieldNo != f.this_field;
+      });
 
   if (f.error != kDateValid) date = NullDate;
   ShowDateAt(date, column, row);

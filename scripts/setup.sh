@@ -21,10 +21,11 @@ if [[ "$mode" != run && "$mode" != test ]]; then
   exit 2
 fi
 
-# What building the program needs; the test jobs need the rest.
+# What building the program needs; the test jobs need the rest (ncurses-bin:
+# tic, for the terminal descriptions the end-to-end tests compile).
 packages=(g++ cmake ninja-build pkg-config libncurses-dev)
 [[ "$mode" == test ]] && packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
-                                    locales clang libclang-rt-14-dev
+                                    locales clang libclang-rt-14-dev ncurses-bin
                                     dpkg-dev lintian man-db)
 
 as_root=()   # what puts a command in root's hands

@@ -167,6 +167,11 @@ TEST_F(DateFieldTest, LeavingTheFieldStoresTheDateOrRefusesIt) {
       {"one digit gives day 0", NullDate, "1\r \b0102\r", " 1/ 2/2000", D(2000, 1, 2), 3, 0,
        "INVALID DAY"},
       {"31 April", NullDate, "0431\r \b0\r", " 4/30/2000", D(2000, 4, 30), 3, 0, "INVALID DAY"},
+      {"31 June", NullDate, "0631\r\x1b\x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0, "INVALID DAY"},
+      {"31 September", NullDate, "0931\r\x1b\x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0,
+       "INVALID DAY"},
+      {"31 November", NullDate, "1131\r\x1b\x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0,
+       "INVALID DAY"},
       {"29 February 1900", NullDate, "02291900\r \b\b\b\b\b8\r", " 2/28/2000", D(2000, 2, 28), 3, 0,
        "INVALID DAY"},
       {"30 February 1992", NullDate, "02301992\r\x1b\x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0,
@@ -247,6 +252,33 @@ TEST_F(DateFieldTest, WhileEditingTheMaskShowsTheDigitsAndTheCursorWaitsBehindTh
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_EQ(RowTrimmed(23), "");
+  });
+}
+
+// A field at column 71 ends on column 80: behind a full field the cursor
+// waits on column 80, and Backspace there rewrites that cell; nothing lands
+// on the next row.
+TEST_F(DateFieldTest, AtTheRightEdgeTheCursorWaitsOnColumn80BehindAFullField) {
+  constexpr uint8_t kEdgeColumn = 71;
+  const OpenCase kCases[] = {
+      {"full after typing", NullDate, "12251990", "12/25/1990", 9, 0, ""},
+      {"a given date", D(2001, 1, 5), "", "01/05/2001", 9, 0, ""},
+      {"a digit in the full field clicks", D(2001, 1, 5), "7", "01/05/2001", 9, 1, ""},
+      {"Backspace from column 80", NullDate, "12251990\b", "12/25/199_", 9, 0, ""},
+      {"and the next Backspace", D(2001, 1, 5), "\b\b", "01/05/20__", 8, 0, ""},
+      {"typing after Backspace", D(2001, 1, 5), "\b9", "01/05/2009", 9, 0, ""},
+      {"back on column 80 after the message", NullDate, "02301992\r ", "02/30/1992", 9, 0,
+       "INVALID DAY"},
+  };
+  RunCases(kCases, NameOf<OpenCase>, [&](const OpenCase& c) {
+    DateRec date = c.start;
+    EXPECT_THROW(EditDate(date, kEdgeColumn, kRow), ScriptExhausted);
+    EXPECT_EQ(TextAt(kEdgeColumn, kRow, 10), c.shown);
+    EXPECT_EQ(WhereX(), kEdgeColumn + c.cursor);
+    EXPECT_EQ(WhereY(), kRow);
+    EXPECT_EQ(RowTrimmed(kRow + 1), "");
+    EXPECT_EQ(Clicks(), c.clicks);
+    EXPECT_EQ(Messages(), c.messages);
   });
 }
 

@@ -78,6 +78,40 @@ TEST_F(IntegerFieldTest, TheFieldShowsTheTextAndWaitsAtTheCursor) {
   });
 }
 
+// A value the field cannot hold, shown by the caller as callers do before
+// the field starts: none of its digits stays beside the empty field, and
+// what the screen shows on return is the value.
+TEST_F(IntegerFieldTest, AValueTooLongForTheFieldLeavesNoDigitOfItShown) {
+  struct Case {
+    int16_t value;
+    uint8_t width;
+    std::string keys;
+    std::string shown;   // the cells the caller's text covered, and one more
+    int16_t result;
+  };
+  const Case cases[] = {
+      {12, 1, "", "_  ", 12},   // still waiting: the value is not yet changed
+      {12, 1, "\r", "0  ", 0},
+      {12, 1, "5\r", "5  ", 5},
+      {123, 2, "\r", " 0  ", 0},
+      {-12345, 5, "", "_____  ", -12345},
+      {-12345, 5, "-9\r", "   -9  ", -9},
+  };
+  RunCases(cases, NameOf<Case>, [&](const Case& c) {
+    int16_t value = c.value;
+    WriteIntAt(value, c.width, kX, kY);
+    if (c.keys.empty()) {
+      RunUntilWaiting([&] { EditInteger(value, c.width, kX, kY); });
+      EXPECT_EQ(CursorColumn(), kX);
+    } else {
+      EditInteger(value, c.width, kX, kY);
+    }
+    EXPECT_EQ(value, c.result);
+    EXPECT_EQ(TextAt(kX, kY, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(Bells(), 1);
+  });
+}
+
 // Keys that end with a terminator.
 struct EndCase {
   int16_t value;
