@@ -3,6 +3,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/console_backend.h"
@@ -15,7 +16,11 @@ ConsoleBackend* installed_backend = nullptr;
 ConsoleBackend* backend = nullptr;
 
 ConsoleBackend& Backend() {
-  if (backend == nullptr) backend = installed_backend ? installed_backend : &TerminalBackend();
+  if (backend == nullptr) backend = installed_backend;
+  if (backend == nullptr) {
+    std::fputs("console: no backend chosen with UseBackend before InitConsole\n", stderr);
+    std::abort();
+  }
   return *backend;
 }
 

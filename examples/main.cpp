@@ -1,9 +1,11 @@
 // member_form: the membership form on the terminal.
 #include "console/console.h"
+#include "console/console_backend.h"
 #include "member_form.h"
 #include "screenlib/screenlib.h"
 
 int main() {
+  UseBackend(&TerminalBackend());
   InitConsole();
   SetBreakCheck(false);
   ScreenBackground = 1;

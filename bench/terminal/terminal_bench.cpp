@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/console_backend.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ void DrawForm() {
 }
 
 [[noreturn]] void RunField() {
+  UseBackend(&TerminalBackend());
   InitConsole();
   SetBreakCheck(false);
   DrawForm();

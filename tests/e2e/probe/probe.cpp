@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/console_backend.h"
 #include "console/terminal_backend.h"
 
 namespace {
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     if (option == "nohup") signal(SIGHUP, SIG_IGN);
     if (option.rfind("escape-wait=", 0) == 0) SetEscapeWait(std::stoi(option.substr(12)));
   }
+  UseBackend(&TerminalBackend());
   InitConsole();
   SetBreakCheck(false);
   SetBorderColor(12);
