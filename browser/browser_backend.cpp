@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
@@ -34,6 +33,8 @@ EM_JS(int, PageKeepSettings, (), { return Module.qbConsole.keepSettings() ? 1 : 
 EM_JS(void, PageEnded, (int code, const char* report), {
   Module.qbConsole.ended(code, UTF8ToString(report));
 });
+// A wait that never ends: the program stops where it is, its last screen shown.
+EM_ASYNC_JS(void, PageStop, (), { await new Promise(() => {}); });
 // clang-format on
 
 constexpr int kShortWrite = 101;   // nothing of the record reached the storage
@@ -90,8 +91,7 @@ class BrowserConsole : public ConsoleBackend {
       Flush();
     }
     PageEnded(code, report.c_str());
-    emscripten_force_exit(code);
-    std::abort();
+    for (;;) PageStop();
   }
 
  private:

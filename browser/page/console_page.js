@@ -108,8 +108,12 @@
   let keyWaiter = null;     // resolves the program's wait for a key
   let keyTypedAt = null;    // when the oldest key not yet on the screen came
 
+  const typed = [];         // the latest codes typed, for the tests
+
   function type(codes) {
     if (ended) return;
+    typed.push(...codes);
+    if (typed.length > 256) typed.splice(0, typed.length - 256);
     if (keyTypedAt === null) keyTypedAt = performance.now();
     keys.push(...codes);
     if (keyWaiter) {
@@ -556,6 +560,9 @@
     },
     sounds() {
       return sounds.slice();
+    },
+    typed() {
+      return typed.slice();
     },
     stats() {
       return { titleDrawnAt: stats.titleDrawnAt, keyToFrameMs: stats.keyToFrameMs.slice() };
