@@ -213,7 +213,7 @@
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const cells = new Uint8Array(2 * COLUMNS * ROWS);   // character, attribute
-  const drawn = new Int16Array(COLUMNS * ROWS);        // what each cell shows: -1 unknown
+  const drawn = new Int32Array(COLUMNS * ROWS);        // what each cell shows: -1 unknown
   let cursorColumn = 1;
   let cursorRow = 1;
   let border = 0;
@@ -329,6 +329,11 @@
       const g = glyphs.getContext('2d');
       const x = code * cellWidth;
       const y = color * cellHeight;
+      // Every glyph stays inside its own cell of the sheet.
+      g.save();
+      g.beginPath();
+      g.rect(x, y, cellWidth, cellHeight);
+      g.clip();
       g.fillStyle = PALETTE[color];
       const half = cellHeight / 2;
       if (code >= 0xB3 && code <= 0xDA) {
@@ -346,17 +351,13 @@
       } else if (code === 0xDF) {
         g.fillRect(x, y, cellWidth, half);
       } else if (code !== 0 && code !== 32 && code !== 255) {
-        g.save();
-        g.beginPath();
-        g.rect(x, y, cellWidth, cellHeight);
-        g.clip();
         g.font = Math.round(cellHeight * 0.78) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
         g.textAlign = 'center';
         g.textBaseline = 'alphabetic';
         g.fillText(String.fromCodePoint(unicodeOfPc[code]), x + cellWidth / 2,
           y + Math.round(cellHeight * 0.76));
-        g.restore();
       }
+      g.restore();
     }
     return [code * cellWidth, color * cellHeight];
   }
@@ -367,7 +368,7 @@
     let attribute = cells[2 * index + 1];
     if (attribute & 0x80) attribute = blinkOn ? attribute & 0x7F : attribute & 0x70;
     const cursor = cursorOn && index === (cursorRow - 1) * COLUMNS + (cursorColumn - 1);
-    return (cursor ? 0x4000 : 0) | (attribute << 8) | cells[2 * index];
+    return (cursor ? 0x10000 : 0) | (attribute << 8) | cells[2 * index];
   }
 
   function drawCell(index, look) {
@@ -383,7 +384,7 @@
       const [sx, sy] = glyph(code, color);
       context.drawImage(glyphs, sx, sy, cellWidth, cellHeight, x, y, cellWidth, cellHeight);
     }
-    if (look & 0x4000) {
+    if (look & 0x10000) {
       // The PC's underline cursor: two of sixteen scan lines, in the text colour.
       context.fillStyle = PALETTE[cells[2 * index + 1] & 15];
       const line = Math.max(1, Math.round(cellHeight / 8));
