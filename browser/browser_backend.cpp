@@ -9,6 +9,10 @@
 #include "console/cp437.h"
 #include "console/screen_model.h"
 
+namespace quarnelbrook {
+
+using namespace detail;
+
 static_assert(sizeof(Cell) == 2, "the page reads the cells as character and attribute bytes");
 
 namespace {
@@ -123,10 +127,12 @@ ConsoleBackend& BrowserBackend() {
   return console;
 }
 
+}   // namespace quarnelbrook
+
 // The code page both ways, for the page's drawing and its typed characters.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t qb_unicode_of_pc(uint8_t code) {
-  return UnicodeOfPc(code);
+  return quarnelbrook::detail::UnicodeOfPc(code);
 }
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t qb_pc_of_unicode(uint32_t ch) {
-  return PcOfUnicode(static_cast<char32_t>(ch));
+  return quarnelbrook::detail::PcOfUnicode(static_cast<char32_t>(ch));
 }

@@ -7,5 +7,13 @@
 
 #include "console/console_backend.h"
 
-// The backend for a program built with Emscripten and started by the page.
+namespace quarnelbrook {
+
+// The one browser backend of the program, for a program built with
+// Emscripten and started by the page:
+//
+//   UseBackend(&BrowserBackend());
+//   InitConsole();
 ConsoleBackend& BrowserBackend();
+
+}   // namespace quarnelbrook

@@ -17,8 +17,11 @@ set(QB_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/${QB_PACKAGE})
 set(QB_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/quarnelbrook)
 
 # Layer, then what its pkg-config file requires and what it says it is.
-set(QB_PC_console_REQUIRES "ncursesw")
+set(QB_PC_console_REQUIRES "")
 set(QB_PC_console_DESCRIPTION "Console services over a model of the 80x25 PC colour text screen")
+set(QB_PC_terminal_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
+set(QB_PC_terminal_REQUIRES_PRIVATE "ncursesw")
+set(QB_PC_terminal_DESCRIPTION "The console on a POSIX terminal")
 set(QB_PC_screenlib_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
 set(QB_PC_screenlib_DESCRIPTION "Screen and keyboard library with typed field editors")
 set(QB_PC_datelib_REQUIRES "quarnelbrook-screenlib = ${PROJECT_VERSION}")
@@ -29,41 +32,37 @@ set(QB_PC_datelib_DESCRIPTION "Date library: calendar arithmetic, date texts and
 file(RELATIVE_PATH QB_PC_PREFIX /qb/${CMAKE_INSTALL_LIBDIR}/pkgconfig /qb)
 string(REGEX REPLACE "/$" "" QB_PC_PREFIX "${QB_PC_PREFIX}")
 
+# The headers a program of ours may include; the rest of a layer's headers
+# are its own and stay in the tree.
+set(QB_PRIVATE_HEADERS_console cp437.h)
+set(QB_PRIVATE_HEADERS_terminal key_decoder.h terminal_description.h terminal_renderer.h)
+
 set(QB_INSTALLED_LAYERS)
-foreach(layer console screenlib datelib)
+foreach(layer console terminal screenlib datelib)
   if(NOT TARGET ${layer})
     continue()
   endif()
   list(APPEND QB_INSTALLED_LAYERS ${layer})
 
-  # The source tree is the include root while building; the installed copy
-  # lives under the package's own include directory.
-  get_target_property(public_includes ${layer} INTERFACE_INCLUDE_DIRECTORIES)
-  set(rewritten)
-  foreach(dir IN LISTS public_includes)
-    if(dir STREQUAL PROJECT_SOURCE_DIR)
-      list(APPEND rewritten "$<BUILD_INTERFACE:${dir}>" "$<INSTALL_INTERFACE:${QB_INSTALL_INCLUDEDIR}>")
-    else()
-      list(APPEND rewritten "${dir}")
-    endif()
-  endforeach()
   set_target_properties(${layer} PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${rewritten}"
     OUTPUT_NAME quarnelbrook_${layer}
     EXPORT_NAME ${layer})
   add_library(${QB_PACKAGE}::${layer} ALIAS ${layer})
 
   install(TARGETS ${layer} EXPORT ${QB_PACKAGE}Targets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    INCLUDES DESTINATION ${QB_INSTALL_INCLUDEDIR})
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(excluded PATTERN internal EXCLUDE)
+  foreach(header IN LISTS QB_PRIVATE_HEADERS_${layer})
+    list(APPEND excluded PATTERN ${header} EXCLUDE)
+  endforeach()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/
     DESTINATION ${QB_INSTALL_INCLUDEDIR}/${layer}
-    FILES_MATCHING PATTERN "*.h"
-    PATTERN internal EXCLUDE)   # a layer's private headers stay in the tree
+    FILES_MATCHING PATTERN "*.h" ${excluded})
 
   set(QB_PC_NAME quarnelbrook-${layer})
   set(QB_PC_LIBRARY quarnelbrook_${layer})
   set(QB_PC_REQUIRES "${QB_PC_${layer}_REQUIRES}")
+  set(QB_PC_REQUIRES_PRIVATE "${QB_PC_${layer}_REQUIRES_PRIVATE}")
   set(QB_PC_DESCRIPTION "${QB_PC_${layer}_DESCRIPTION}")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/quarnelbrook.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc @ONLY)

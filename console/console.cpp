@@ -9,16 +9,21 @@
 #include "console/console_backend.h"
 #include "console/screen_model.h"
 
+namespace quarnelbrook {
+
+using namespace detail;
+
 namespace {
 
 ScreenModel screen;
-ConsoleBackend* installed_backend = nullptr;
 ConsoleBackend* backend = nullptr;
+bool scan_code_next = false;   // the key after a 0 is a scan code, never a break
 
+// A program names its backend before it starts the console; running on
+// none is a mistake in the program, not a condition to recover from.
 ConsoleBackend& Backend() {
-  if (backend == nullptr) backend = installed_backend;
   if (backend == nullptr) {
-    std::fputs("console: no backend chosen with UseBackend before InitConsole\n", stderr);
+    std::fputs("console: no backend chosen (UseBackend before InitConsole)\n", stderr);
     std::abort();
   }
   return *backend;
@@ -81,7 +86,7 @@ void PutPadded(std::string_view text, uint8_t width) {
 
 }   // namespace
 
-std::string ScreenModel::RowText(int row) const {
+std::string detail::ScreenModel::RowText(int row) const {
   std::string text;
   text.reserve(kScreenColumns);
   for (int column = 1; column <= kScreenColumns; ++column) {
@@ -90,21 +95,20 @@ std::string ScreenModel::RowText(int row) const {
   return text;
 }
 
-const ScreenModel& Screen() {
+const ScreenModel& detail::Screen() {
   return screen;
 }
 
 void ResetScreenModel() {
   screen = ScreenModel{};
+  scan_code_next = false;
 }
 
 void UseBackend(ConsoleBackend* chosen) {
-  installed_backend = chosen;
-  backend = nullptr;
+  backend = chosen;
 }
 
 void InitConsole() {
-  backend = nullptr;
   ConsoleBackend& out = Backend();
   const uint8_t mode = out.VideoMode();
   // A graphics mode would be switched to colour text; only text modes exist here.
@@ -179,7 +183,6 @@ void WriteLine() {
 }
 
 char ReadKey() {
-  static bool scan_code_next = false;   // the byte after a 0 is a scan code, never a break
   const uint8_t key = Backend().ReadKeyCode();
   const bool is_scan_code = scan_code_next;
   scan_code_next = !is_scan_code && key == 0;
@@ -225,3 +228,5 @@ void RunTimeError(int code, std::string_view place) {
   Backend().Exit(code, RunTimeErrorLine(code, place));
   std::abort();
 }
+
+}   // namespace quarnelbrook

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace quarnelbrook {
+
 // ---------------------------------------------------------------------------
 // Set-up
 
@@ -133,3 +135,5 @@ Conversion<double> TextToReal(std::string_view text);
 
 // The report line RunTimeError prints, without a line end.
 std::string RunTimeErrorLine(int code, std::string_view place);
+
+}   // namespace quarnelbrook

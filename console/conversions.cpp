@@ -13,6 +13,8 @@
 
 #include "console/console.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr int kSignificantDigits = 11;
@@ -207,3 +209,5 @@ Conversion<double> TextToReal(std::string_view text) {
   if (std::isinf(value)) return fail(n - 1);
   return {value, 0};
 }
+
+}   // namespace quarnelbrook

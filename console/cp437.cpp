@@ -1,5 +1,7 @@
 #include "console/cp437.h"
 
+namespace quarnelbrook::detail {
+
 namespace {
 
 // Codes 0-31 and 127-255; 32-126 are ASCII.
@@ -213,3 +215,5 @@ char AsciiOfPc(uint8_t code) {
   if (code == 27 || code == 17) return '<';
   return '?';
 }
+
+}   // namespace quarnelbrook::detail

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quarnelbrook::detail {
+
 // The Unicode character a PC code shows as. Code 0 shows as a blank.
 char32_t UnicodeOfPc(uint8_t code);
 
@@ -18,3 +20,5 @@ void AppendUtf8(char32_t ch, std::string& out);
 
 // A printable ASCII stand-in for a PC code, for terminals without UTF-8.
 char AsciiOfPc(uint8_t code);
+
+}   // namespace quarnelbrook::detail

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quarnelbrook::detail {
+
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
@@ -53,3 +55,5 @@ struct ScreenModel {
 
 // The screen as the console holds it now.
 const ScreenModel& Screen();
+
+}   // namespace quarnelbrook::detail

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quarnelbrook {
+
 void VirtualBackend::Type(std::string_view keys) {
   for (char c : keys) keys_.push_back(static_cast<uint8_t>(c));
 }
@@ -52,3 +54,5 @@ int VirtualBackend::CountBells() const {
 void VirtualBackend::Exit(int code, const std::string& report) {
   throw ProgramExit{code, report};
 }
+
+}   // namespace quarnelbrook

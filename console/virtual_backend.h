@@ -11,6 +11,8 @@
 
 #include "console/console_backend.h"
 
+namespace quarnelbrook {
+
 // Thrown by the virtual backend where the real program would end.
 struct ProgramExit {
   int code;
@@ -50,8 +52,15 @@ class VirtualBackend : public ConsoleBackend {
   int CountBells() const;
   int PresentCount() const { return presents_; }   // screen updates shown so far
 
+  // What the console shows now: the 80 characters of row 1-25, and the
+  // attribute byte (blink, background, text colour) of a cell.
+  std::string RowText(int row) const { return detail::Screen().RowText(row); }
+  uint8_t AttributeAt(int column, int row) const {
+    return detail::Screen().At(column, row).attribute;
+  }
+
   uint8_t VideoMode() override { return video_mode_; }
-  void Present(const ScreenModel&) override { ++presents_; }
+  void Present(const detail::ScreenModel&) override { ++presents_; }
   uint8_t ReadKeyCode() override;
   void Bell() override;
   void StartTone(uint16_t hz) override;
@@ -71,3 +80,5 @@ class VirtualBackend : public ConsoleBackend {
   int presents_ = 0;
   std::vector<SoundEvent> sounds_;
 };
+
+}   // namespace quarnelbrook

@@ -6,10 +6,12 @@
 #include "console/console.h"
 #include "datelib/internal/calendar_internal.h"
 
-using datelib_internal::CountDay;
-using datelib_internal::DayCount;
-using datelib_internal::DaysBeforeYear;
-using datelib_internal::IsLeap;
+namespace quarnelbrook {
+
+using detail::CountDay;
+using detail::DayCount;
+using detail::DaysBeforeYear;
+using detail::IsLeap;
 
 namespace {
 
@@ -47,7 +49,7 @@ constexpr KeyPart kSortKey[] = {{&DateRec::Year, 4}, {&DateRec::Month, 2}, {&Dat
 
 }   // namespace
 
-namespace datelib_internal {
+namespace detail {
 
 bool IsValidDate(DateRec d) {
   if (d.Year < 1 || d.Year > 9999 || d.Month < 1 || d.Month > 12 || d.Day < 1) return false;
@@ -58,8 +60,8 @@ bool IsValidDate(DateRec d) {
 
 DayCount CountDay(DateRec d) {
   if (SameDate(d, NullDate)) return {0, 0};
-  const int32_t carried = datelib_internal::CarriedYears(d.Month);   // -2731..2730
-  const int32_t month = d.Month - 12 * carried;                      // 1..12
+  const int32_t carried = detail::CarriedYears(d.Month);   // -2731..2730
+  const int32_t month = d.Month - 12 * carried;            // 1..12
   const int32_t year = d.Year + carried;
   const int32_t leap_day = IsLeap(year) && month > 2 ? 1 : 0;
   return {year, DaysBeforeMonth[month] + d.Day + leap_day};
@@ -73,7 +75,7 @@ int32_t DaysBeforeYear(int32_t year) {
   return 365 * year + leaps_through(year - 1) - leaps_through(-1);   // |result| < 2^24
 }
 
-}   // namespace datelib_internal
+}   // namespace detail
 
 bool IsLeapYear(int16_t year) {
   return IsLeap(year);
@@ -143,3 +145,5 @@ void Today(DateRec& d) {
   d.Month = today.month;
   d.Day = today.day;
 }
+
+}   // namespace quarnelbrook

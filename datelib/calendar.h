@@ -10,6 +10,8 @@
 
 #include "datelib/date_record.h"
 
+namespace quarnelbrook {
+
 // True when `year` is divisible by 4 and not by 100, or by 400. Any year,
 // negative ones too; year 0 is a leap year.
 bool IsLeapYear(int16_t year);
@@ -46,3 +48,5 @@ int32_t MonthsBetween(DateRec a, DateRec b);
 
 // Sets `d` to the operating system's date today.
 void Today(DateRec& d);
+
+}   // namespace quarnelbrook

@@ -15,6 +15,8 @@
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr char kFill = '_';
@@ -176,3 +178,5 @@ void EditDate(DateRec& date, uint8_t column, uint8_t row) {
   if (f.error != kDateValid) date = NullDate;
   ShowDateAt(date, column, row);
 }
+
+}   // namespace quarnelbrook

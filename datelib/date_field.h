@@ -5,6 +5,8 @@
 
 #include "datelib/date_record.h"
 
+namespace quarnelbrook {
+
 // Edits `date` in a field of 10 cells at column, row, until a field or page
 // key ends it. The digits go into the mask "__/__/____" and each slash
 // appears with the second digit before it; Backspace and Left take back a
@@ -21,3 +23,5 @@
 // starting date of the years -99..-1, whose text cannot be read back, ends
 // the program with "** CONVERSION ERROR " and the position at the cursor.
 void EditDate(DateRec& date, uint8_t column, uint8_t row);
+
+}   // namespace quarnelbrook

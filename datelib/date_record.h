@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quarnelbrook {
+
 // A calendar date. All three fields 0 means no date (NullDate).
 struct DateRec {
   int16_t Year;    // in full: 1990, not 90
@@ -41,3 +43,5 @@ inline constexpr std::string_view MonthName[13] = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December",
 };
+
+}   // namespace quarnelbrook

@@ -8,6 +8,8 @@
 #include "screenlib/screen_output.h"
 #include "screenlib/text_ops.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr int16_t kLongDateLength = 29;   // Wednesday, September 30, yyyy fills it exactly
@@ -37,13 +39,15 @@ std::string LongDateText(DateRec d) {
   // A month outside 1..12 has no name; the record is read as the arithmetic
   // reads it, with the surplus months carried into the year.
   if (d.Month < 1 || d.Month > 12) {
-    const int32_t carried = datelib_internal::CarriedYears(d.Month);
+    const int32_t carried = detail::CarriedYears(d.Month);
     d.Year = static_cast<int16_t>(d.Year + carried);
     d.Month = static_cast<int16_t>(d.Month - 12 * carried);
   }
-  std::string text = std::string(DayName[DayOfWeek(d)]) + "day, " +
+  std::string text = std::string(DayName[detail::DayOfWeek(d)]) + "day, " +
                      std::string(MonthName[d.Month]) + " " + TrimmedIntText(d.Day, 2) + ", " +
                      TrimmedIntText(d.Year, 4);
   if (text.size() > kLongDateLength) text.resize(kLongDateLength);
   return PadRight(text, ' ', kLongDateLength);
 }
+
+}   // namespace quarnelbrook

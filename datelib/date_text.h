@@ -8,6 +8,8 @@
 
 #include "datelib/date_record.h"
 
+namespace quarnelbrook {
+
 // The short form "mm/dd/yyyy", always 10 characters: month and day in 2
 // positions, the year in 4. NullDate gives "MM/DD/YYYY".
 std::string DateText(DateRec d);
@@ -24,3 +26,5 @@ std::string JulianText(JulianDate j);
 // exactly 29 characters and cut there; day and year without blanks.
 // NullDate gives "No Date" and 22 blanks.
 std::string LongDateText(DateRec d);
+
+}   // namespace quarnelbrook

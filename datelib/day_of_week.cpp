@@ -2,6 +2,8 @@
 
 #include "datelib/internal/calendar_internal.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 // Counts months from March, January and February closing the year before,
@@ -21,16 +23,18 @@ int16_t CongruenceWeekday(DateRec d) {
 // The weekday of the day any record names, from its day count: 1 January of
 // the year 0 was a Saturday.
 int16_t CountedWeekday(DateRec d) {
-  const datelib_internal::DayCount count = datelib_internal::CountDay(d);
-  const int32_t days = datelib_internal::DaysBeforeYear(count.year) + count.day_of_year + 5;
+  const detail::DayCount count = detail::CountDay(d);
+  const int32_t days = detail::DaysBeforeYear(count.year) + count.day_of_year + 5;
   const int32_t w = days % 7;   // -6..6
   return static_cast<int16_t>(w < 0 ? w + 7 : w);
 }
 
 }   // namespace
 
-int16_t DayOfWeek(DateRec d) {
+int16_t detail::DayOfWeek(DateRec d) {
   // The congruence is known good for the dates of the years 1..9999; any
   // other record takes the weekday of the day it names.
-  return datelib_internal::IsValidDate(d) ? CongruenceWeekday(d) : CountedWeekday(d);
+  return detail::IsValidDate(d) ? CongruenceWeekday(d) : CountedWeekday(d);
 }
+
+}   // namespace quarnelbrook

@@ -5,6 +5,8 @@
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+
 namespace {
 
 constexpr ScreenText kColorList[] = {

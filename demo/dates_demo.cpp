@@ -8,6 +8,8 @@
 #include "demo/screen_text.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+
 namespace {
 
 constexpr ScreenText kDatesScreen[] = {

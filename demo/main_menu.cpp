@@ -9,6 +9,8 @@
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+
 std::string MenuDateText;
 int16_t MenuChoice = 0;
 uint8_t QuitAnswer = 0;

@@ -12,6 +12,8 @@
 #include "console/console.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+
 std::array<int16_t, kSettingsWords> ColorSettings{};
 
 namespace {

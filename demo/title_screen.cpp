@@ -4,6 +4,8 @@
 #include "demo/screen_text.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+
 namespace {
 
 constexpr uint8_t kTitleColumn = 31;

@@ -1,25 +1,28 @@
-// member_form: the membership form on the terminal.
+// member_form: the membership form on the terminal. Every library name is
+// written in full here, the way a program with names of its own would.
 #include "console/console.h"
-#include "console/console_backend.h"
 #include "member_form.h"
 #include "screenlib/screenlib.h"
+#include "terminal/terminal_backend.h"
+
+namespace qb = quarnelbrook;
 
 int main() {
-  UseBackend(&TerminalBackend());
-  InitConsole();
-  SetBreakCheck(false);
-  ScreenBackground = 1;
-  ScreenForeground = 14;
-  ApplyColors();
+  qb::UseBackend(&qb::TerminalBackend());
+  qb::InitConsole();
+  qb::SetBreakCheck(false);
+  qb::ScreenBackground = 1;
+  qb::ScreenForeground = 14;
+  qb::ApplyColors();
 
   Member member;
   if (EditMemberForm(member)) {
     ShowMemberSummary(member);
   } else {
-    WriteAt("Cancelled: nothing was kept.", 15, 15);
+    qb::WriteAt("Cancelled: nothing was kept.", 15, 15);
   }
-  FieldNo = 1;
-  Pause();
-  ClearScreen();
-  ExitProgram(0);
+  qb::FieldNo = 1;
+  qb::Pause();
+  qb::ClearScreen();
+  qb::ExitProgram(0);
 }

@@ -4,6 +4,8 @@
 #include "datelib/datelib.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+
 namespace {
 
 // The fields in the order FieldNo counts them; step 5 is the closing prompt.

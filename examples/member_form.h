@@ -1,5 +1,6 @@
 // One screen of a membership form: a name, an age, the date joined and
-// whether the member wants the newsletter.
+// whether the member wants the newsletter. This header names the libraries'
+// names in full; member_form.cpp says `using namespace quarnelbrook` once.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,10 @@
 #include "datelib/date_record.h"
 
 struct Member {
-  std::string name;            // at most kNameLength characters
-  int16_t age = 0;             // 1-120 once accepted
-  DateRec joined = NullDate;   // a valid date once accepted
-  uint8_t newsletter = 128;    // yes/no value, Unanswered to begin with
+  std::string name;                                        // at most kNameLength characters
+  int16_t age = 0;                                         // 1-120 once accepted
+  quarnelbrook::DateRec joined = quarnelbrook::NullDate;   // a valid date once accepted
+  uint8_t newsletter = 128;                                // yes/no value, Unanswered to begin with
 };
 
 inline constexpr uint8_t kNameLength = 25;

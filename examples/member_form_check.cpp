@@ -5,11 +5,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/screen_model.h"
 #include "console/virtual_backend.h"
 #include "datelib/datelib.h"
 #include "member_form.h"
 #include "screenlib/screenlib.h"
+
+using namespace quarnelbrook;
 
 namespace {
 
@@ -78,12 +79,12 @@ bool Check(const Case& c) {
   bool ok = accepted == c.accepted && member.name == c.name && member.age == c.age &&
             SameDate(member.joined, c.joined) && member.newsletter == c.newsletter &&
             backend.CountBells() == c.bells && backend.KeysLeft() == 0;
-  ok = ok && Screen().RowText(2).substr(32, 16) == "   NEW MEMBER   ";
-  ok = ok && Screen().RowText(5).substr(32, member.name.size()) == member.name;
-  ok = ok && Screen().RowText(23).find_first_not_of(' ') == std::string::npos;
+  ok = ok && backend.RowText(2).substr(32, 16) == "   NEW MEMBER   ";
+  ok = ok && backend.RowText(5).substr(32, member.name.size()) == member.name;
+  ok = ok && backend.RowText(23).find_first_not_of(' ') == std::string::npos;
   if (accepted) {
     ShowMemberSummary(member);
-    ok = ok && Screen().RowText(16).substr(14, 42) == "Member since " + LongDateText(member.joined);
+    ok = ok && backend.RowText(16).substr(14, 42) == "Member since " + LongDateText(member.joined);
   }
   std::printf("%s %s\n", ok ? "ok  " : "FAIL", c.what);
   if (!ok) {

@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 
+namespace quarnelbrook {
+
 int16_t ScreenBackground = 0;
 int16_t ScreenForeground = 7;
 
@@ -42,3 +44,5 @@ void ApplyColors() {
   SetBorderColor(LowByte(ScreenBackground));
   SetTextColor(LowByte(ScreenForeground));
 }
+
+}   // namespace quarnelbrook

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quarnelbrook {
+
 extern int16_t ScreenBackground;   // 0-7
 extern int16_t ScreenForeground;   // 0-15
 
@@ -27,3 +29,5 @@ void EndEmphasis();
 // Background, border and text colour from the two globals. Redraws nothing:
 // the colours apply to what is cleared or written next.
 void ApplyColors();
+
+}   // namespace quarnelbrook

@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 struct ExtendedKey {
@@ -65,3 +67,5 @@ void ReadCommand(KeyCommand& command) {
     command = CommandOfCharacter(key);
   }
 }
+
+}   // namespace quarnelbrook

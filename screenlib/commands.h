@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace quarnelbrook {
+
 // A typed character, or one of the command codes below (the codes of the
 // control characters that also give them).
 using KeyCommand = uint8_t;
@@ -54,3 +56,5 @@ inline constexpr KeySet EditingKeys{cmdHome,      cmdRight, cmdEnd,  cmdDelete,
 // cmdDown, cmdUp and cmdRight; every other character comes unchanged.
 // Writes nothing and leaves the cursor where it is.
 void ReadCommand(KeyCommand& command);
+
+}   // namespace quarnelbrook

@@ -11,6 +11,8 @@
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr uint8_t kCapacity = 5;                     // characters of an integer field text
@@ -93,3 +95,5 @@ void EditInteger(int16_t& value, uint8_t width, uint8_t x, uint8_t y) {
   value = ValueOf(text, cells, x, y);
   if (cells > 0) WriteIntAt(value, cells, x, y);
 }
+
+}   // namespace quarnelbrook

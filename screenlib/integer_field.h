@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace quarnelbrook {
+
 // Edits a whole number in a field of `width` cells (1-5) at column x, row y,
 // until a key of TerminatorKeys ends it. The field shows the number
 // left-aligned with "_" behind it and the cursor behind its last digit; a
@@ -17,3 +19,5 @@
 // 80 ends at column 80; a field of no cells takes no typing, writes nothing
 // and gives 0.
 void EditInteger(int16_t& value, uint8_t width, uint8_t x, uint8_t y);
+
+}   // namespace quarnelbrook

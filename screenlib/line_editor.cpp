@@ -8,6 +8,8 @@
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr int kLastColumn = 80;
@@ -118,3 +120,5 @@ void ReportConversionError(uint8_t x, uint8_t y, uint16_t position) {
   WriteInt(position);
   ExitProgram(0);
 }
+
+}   // namespace quarnelbrook

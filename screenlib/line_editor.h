@@ -10,6 +10,8 @@
 
 #include "screenlib/commands.h"
 
+namespace quarnelbrook {
+
 // The cells of a field that lie on the screen: `width`, narrowed so that the
 // field ends at column 80 at the latest, and 0 for a field that starts off
 // the screen. Editors use this width for everything, so no field wraps.
@@ -46,3 +48,5 @@ void ApplyFieldKey(std::string& text, uint8_t& cursor, KeyCommand key, uint8_t w
 // "** CONVERSION ERROR " and the error position at column x, row y (the cell
 // behind the field) and ends the program with exit code 0.
 [[noreturn]] void ReportConversionError(uint8_t x, uint8_t y, uint16_t position);
+
+}   // namespace quarnelbrook

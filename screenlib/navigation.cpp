@@ -2,6 +2,8 @@
 
 #include "screenlib/commands.h"
 
+namespace quarnelbrook {
+
 int16_t FieldNo = 0;
 int16_t ScreenNo = 0;
 
@@ -37,3 +39,5 @@ void NextScreen() {
     ScreenNo = static_cast<int16_t>(ScreenNo + 1);
   }
 }
+
+}   // namespace quarnelbrook

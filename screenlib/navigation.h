@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quarnelbrook {
+
 // Number of the field being edited on the current screen, from 1; also
 // carries the marks below.
 extern int16_t FieldNo;
@@ -24,3 +26,5 @@ void MoveField(int16_t command);
 // back one, EscapeMark puts EscapeMark into ScreenNo, anything else moves it
 // on one.
 void NextScreen();
+
+}   // namespace quarnelbrook

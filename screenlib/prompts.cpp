@@ -6,6 +6,8 @@
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr uint8_t kErrorRow = 23;
@@ -94,3 +96,5 @@ void ShowError(std::string_view message) {
   ClearLine(1, kErrorRow);
   FieldNo = field_before;
 }
+
+}   // namespace quarnelbrook

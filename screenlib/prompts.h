@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quarnelbrook {
+
 // Shows "PRESS SPACE BAR TO CONTINUE" on row 24 and waits for Space (FieldNo
 // + 1) or Esc (FieldNo becomes EscapeMark); other keys click. Row 24 is
 // blank again afterwards.
@@ -25,3 +27,5 @@ void AskYesNo(uint8_t& answer, uint8_t x, uint8_t y);
 // (from column 1 when 79 or 80 long), waits through Pause, then blanks row
 // 23. FieldNo is as it was before the call, whichever key ended the pause.
 void ShowError(std::string_view message);
+
+}   // namespace quarnelbrook

@@ -11,6 +11,8 @@
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr uint8_t kCapacity = 21;   // characters of a real field text
@@ -158,3 +160,5 @@ void EditReal(double& value, uint8_t width, uint8_t decimals, uint8_t x, uint8_t
   value = ValueOf(text, cells, x, y);
   if (cells > 0) WriteRealAt(value, cells, static_cast<uint8_t>(limits.decimals), x, y);
 }
+
+}   // namespace quarnelbrook

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace quarnelbrook {
+
 // Edits a real number in a field of `width` cells (at most 21) at column x,
 // row y, shown at the end with `decimals` decimals (fewer than width), until
 // a key of TerminatorKeys ends it. The text may hold a leading minus sign,
@@ -20,3 +22,5 @@
 // field takes whole numbers; a field running past column 80 ends at column
 // 80, and a field of no cells takes no typing, writes nothing and gives 0.
 void EditReal(double& value, uint8_t width, uint8_t decimals, uint8_t x, uint8_t y);
+
+}   // namespace quarnelbrook

@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 
+namespace quarnelbrook {
+
 void WriteAt(std::string_view text, uint8_t x, uint8_t y) {
   GotoXY(x, y);
   WriteText(text.substr(0, kMaxLineText));
@@ -36,3 +38,5 @@ void WriteYesNoAt(uint8_t value, uint8_t x, uint8_t y) {
     WriteText("NO ");
   }
 }
+
+}   // namespace quarnelbrook

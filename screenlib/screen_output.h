@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quarnelbrook {
+
 // The longest text WriteAt and ShowError take; the rest is cut off.
 inline constexpr size_t kMaxLineText = 80;
 
@@ -34,3 +36,5 @@ bool IsAnswered(uint8_t value);
 // Writes "___" for Unanswered, "NO " for 0 and "YES" for any other value at
 // column x, row y; each overwrites the others.
 void WriteYesNoAt(uint8_t value, uint8_t x, uint8_t y);
+
+}   // namespace quarnelbrook

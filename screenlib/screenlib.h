@@ -14,3 +14,5 @@
 #include "screenlib/text_field.h"
 #include "screenlib/text_ops.h"
 #include "screenlib/yes_no_field.h"
+
+namespace quarnelbrook {}   // namespace quarnelbrook

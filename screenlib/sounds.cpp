@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 
+namespace quarnelbrook {
+
 void Beep() {
   WriteChar('\a');
 }
@@ -15,3 +17,5 @@ void Tone(uint16_t hz, uint16_t ms) {
 void Click() {
   Tone(50, 100);
 }
+
+}   // namespace quarnelbrook

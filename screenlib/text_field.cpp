@@ -9,6 +9,8 @@
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 constexpr uint8_t kCapacity = 80;
@@ -45,3 +47,5 @@ void EditText(std::string& text, uint8_t maxLength, uint8_t x, uint8_t y) {
   GotoXY(static_cast<uint8_t>(x + text.size()), y);
   if (text.size() < cells) WriteText("", static_cast<uint8_t>(cells - text.size()));
 }
+
+}   // namespace quarnelbrook

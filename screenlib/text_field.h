@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quarnelbrook {
+
 // Edits the caller's text in place in a field of maxLength cells (at most
 // 80) at column x, row y, until a key of TerminatorKeys ends it. The field
 // shows the text with "_" behind it and the cursor behind its last
@@ -16,3 +18,5 @@
 // A maxLength above 80 counts as 80, a field running past column 80 ends at
 // column 80, and a field of no cells takes no typing and writes nothing.
 void EditText(std::string& text, uint8_t maxLength, uint8_t x, uint8_t y);
+
+}   // namespace quarnelbrook

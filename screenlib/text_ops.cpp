@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quarnelbrook {
+
 namespace {
 
 std::string_view Cut(std::string_view text) {
@@ -45,3 +47,5 @@ std::string TrimTrailing(std::string_view text, char ch) {
   const size_t last = cut.find_last_not_of(ch);
   return last == std::string_view::npos ? std::string() : std::string(cut.substr(0, last + 1));
 }
+
+}   // namespace quarnelbrook

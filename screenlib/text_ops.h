@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace quarnelbrook {
+
 // The longest text these operations take or give.
 inline constexpr size_t kMaxTextOpLength = 80;
 
@@ -25,3 +27,5 @@ std::string TrimLeading(std::string_view text, char ch);
 
 // The text without the run of ch at its end.
 std::string TrimTrailing(std::string_view text, char ch);
+
+}   // namespace quarnelbrook

@@ -6,6 +6,8 @@
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
 
+namespace quarnelbrook {
+
 namespace {
 
 bool IsForward(KeyCommand key) {
@@ -33,3 +35,5 @@ void EditYesNo(uint8_t& value, uint8_t x, uint8_t y) {
   }
   WriteYesNoAt(value, x, y);
 }
+
+}   // namespace quarnelbrook

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace quarnelbrook {
+
 // Shows the value ("YES", "NO " or "___") in the three cells at column x,
 // row y and waits on the first cell. Y or y stores 1, N or n stores 0, and
 // either leaves the field as Down does. A terminator leaves it with the
@@ -13,3 +15,5 @@
 // The field is always three cells: placed at columns 79 or 80 its text
 // wraps onto the next row as any write does.
 void EditYesNo(uint8_t& value, uint8_t x, uint8_t y);
+
+}   // namespace quarnelbrook

@@ -44,7 +44,7 @@ jobs_cpu="$(nproc)"
 build() {   # build <dir> [cmake options...]
   local dir="$1"
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DQB_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs_cpu"
 }
 
@@ -82,16 +82,19 @@ job_installed_example() {
   cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build "$example" -j "$jobs_cpu"
   "$example/member_form_check"
+  "$example/own_names"
+  # Static libraries: --static brings the terminal's own ncursesw along.
   # shellcheck disable=SC2046
   c++ -std=c++20 -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
-    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs quarnelbrook-datelib) \
+    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --static --cflags --libs \
+      quarnelbrook-datelib quarnelbrook-terminal) \
     -o "$example/member_form_pkgconfig"
 }
 
 # The fuzz targets, built with clang and libFuzzer, each run for a bounded
 # time from its committed corpus; any finding fails the run.
 job_fuzz() {
-  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_FUZZ=ON \
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQB_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_FUZZ=ON \
     >/dev/null
   cmake --build build-fuzz -j "$jobs_cpu" --target fuzz_targets
   fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu"

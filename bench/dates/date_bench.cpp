@@ -10,6 +10,9 @@
 #include "datelib/calendar.h"
 #include "datelib/internal/calendar_internal.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using namespace std::chrono;

@@ -23,6 +23,9 @@
 #include "demo/main_menu.h"
 #include "demo/settings_file.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 constexpr long kAllowedGrowthKiB = 1024;   // allocator noise; a leak per key is far more

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_backend.h"
+#include "terminal/terminal_backend.h"
+
+using namespace quarnelbrook;
 
 namespace {
 

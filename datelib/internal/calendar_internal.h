@@ -5,11 +5,11 @@
 
 #include "datelib/date_record.h"
 
+namespace quarnelbrook::detail {
+
 // The weekday of `d`, 0 = Sunday .. 6 = Saturday, the numbering of DayName.
 // Always 0..6, whatever the record holds.
 int16_t DayOfWeek(DateRec d);
-
-namespace datelib_internal {
 
 // True for a record that is a date of the years 1..9999: month 1..12 and a
 // day within that month.
@@ -42,4 +42,4 @@ DayCount CountDay(DateRec d);
 // Days from 1 January of year 0 to 1 January of `year`, negative before it.
 int32_t DaysBeforeYear(int32_t year);
 
-}   // namespace datelib_internal
+}   // namespace quarnelbrook::detail

@@ -13,6 +13,9 @@
 #include "console/console.h"
 #include "support/fuzz_support.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 enum class Reading { kNumber, kBeginning, kNeither };

@@ -6,6 +6,9 @@
 #include "datelib/datelib.h"
 #include "fields/field_fuzz.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 constexpr int kWidth = 10;   // mm/dd/yyyy

@@ -9,6 +9,9 @@
 #include "screenlib/screenlib.h"
 #include "support/fuzz_support.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 inline const char* CommandName(uint8_t command) {
   switch (command) {
     case 3:

@@ -5,6 +5,9 @@
 
 #include "fields/field_fuzz.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 // The values typing can give in a field of `cells` cells.

@@ -7,6 +7,9 @@
 
 #include "fields/field_fuzz.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 struct Shape {

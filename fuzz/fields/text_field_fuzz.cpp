@@ -5,6 +5,9 @@
 
 #include "fields/field_fuzz.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 bool AllPrintable(const std::string& text) {

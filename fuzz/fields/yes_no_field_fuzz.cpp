@@ -4,6 +4,9 @@
 
 #include "fields/field_fuzz.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 std::string ShownFor(uint8_t value) {

@@ -21,6 +21,9 @@
 #include "demo/settings_file.h"
 #include "support/fuzz_support.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 // One scratch directory for the whole fuzzing process, removed at its end.

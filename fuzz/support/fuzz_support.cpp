@@ -8,6 +8,9 @@
 #include "console/console.h"
 #include "console/console_backend.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 void FuzzFailure(const char* file, int line, const std::string& what) {
   std::fprintf(stderr, "\n%s:%d: check failed: %s\n", file, line, what.c_str());
   std::fflush(stderr);

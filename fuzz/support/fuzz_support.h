@@ -12,6 +12,9 @@
 #include "console/screen_model.h"
 #include "console/virtual_backend.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // Prints the failed check and aborts, which libFuzzer records as a finding.

@@ -8,6 +8,9 @@
 
 #include "support/fuzz_support.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 void RunFile(const std::filesystem::path& path) {

@@ -10,8 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "support/fuzz_support.h"
+#include "terminal/key_decoder.h"
+
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
 
 namespace {
 

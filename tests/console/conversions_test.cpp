@@ -9,6 +9,8 @@
 
 #include "console/console.h"
 
+using namespace quarnelbrook;
+
 namespace {
 
 struct IntCase {

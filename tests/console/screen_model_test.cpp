@@ -4,6 +4,9 @@
 
 #include "support/console_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 class ScreenModelTest : public ConsoleTest {};

@@ -1,5 +1,8 @@
 #include "support/console_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 using VirtualBackendTest = ConsoleTest;
 
 TEST_F(VirtualBackendTest, KeysComeInScriptOrderAndAnEmptyScriptThrows) {

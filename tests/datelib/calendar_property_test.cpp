@@ -11,6 +11,9 @@
 #include "tests/datelib/date_matchers.h"
 #include "tests/datelib/oracle.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using namespace std::chrono;

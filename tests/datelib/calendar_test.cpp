@@ -7,6 +7,9 @@
 #include "support/console_fixture.h"
 #include "tests/datelib/date_matchers.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 TEST(IsLeapYearTest, CenturiesAreLeapOnlyEveryFourHundredYears) {

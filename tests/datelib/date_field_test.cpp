@@ -15,6 +15,9 @@
 #include "support/console_fixture.h"
 #include "tests/datelib/date_matchers.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 // Passes everything to the fixture's virtual backend, and notes each text
@@ -374,7 +377,7 @@ TEST_F(DateFieldTest, RandomKeysAlwaysLeaveNoDateOrAValidDate) {
         FieldNo = kThisField;
         EditDate(date, kColumn, kRow);
         ++returns;
-        ASSERT_TRUE(SameDate(date, NullDate) || datelib_internal::IsValidDate(date))
+        ASSERT_TRUE(SameDate(date, NullDate) || detail::IsValidDate(date))
             << testing::PrintToString(date) << " after " << testing::PrintToString(keys);
         ASSERT_EQ(Field(), DateText(date)) << testing::PrintToString(keys);
         ASSERT_NE(FieldNo, kThisField);

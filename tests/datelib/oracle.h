@@ -5,6 +5,9 @@
 
 #include "datelib/date_record.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace oracle {
 
 using std::chrono::sys_days;

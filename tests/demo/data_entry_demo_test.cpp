@@ -3,6 +3,9 @@
 #include "demo/demo_fixture.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using DataEntryDemoTest = DemoTest;

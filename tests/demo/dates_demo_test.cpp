@@ -5,6 +5,9 @@
 #include "demo/main_menu.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using DatesDemoTest = DemoTest;

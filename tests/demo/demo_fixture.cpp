@@ -2,6 +2,9 @@
 
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 void DemoTest::SetUp() {
   ConsoleTest::SetUp();
   FieldNo = 1;

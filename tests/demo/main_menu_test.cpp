@@ -6,6 +6,9 @@
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using MainMenuTest = DemoTest;

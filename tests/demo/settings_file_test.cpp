@@ -9,6 +9,9 @@
 #include "demo/scratch_directory.h"
 #include "support/console_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -16,6 +16,9 @@
 #include "console/cp437.h"
 #include "e2e/pty_spawn.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 int64_t NowMs() {

@@ -2,6 +2,9 @@
 
 #include "screenlib_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using CommandsTest = ScreenlibTest;

@@ -3,6 +3,9 @@
 
 #include "screenlib_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using IntegerFieldTest = ScreenlibTest;

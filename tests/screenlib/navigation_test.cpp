@@ -1,5 +1,8 @@
 #include "screenlib_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using NavigationTest = ScreenlibTest;

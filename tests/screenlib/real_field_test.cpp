@@ -4,6 +4,9 @@
 
 #include "screenlib_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using RealFieldTest = ScreenlibTest;

@@ -7,6 +7,9 @@
 #include "screenlib/screenlib.h"
 #include "support/console_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 class ScreenlibTest : public ConsoleTest {
  protected:
   void SetUp() override {

@@ -1,5 +1,8 @@
 #include "support/console_fixture.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 void ConsoleTest::SetUp() {
   ResetScreenModel();
   UseBackend(&backend_);

@@ -12,6 +12,9 @@
 #include "console/screen_model.h"
 #include "console/virtual_backend.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 // Extended keys as key-script text: "\0" and the scan code.
 namespace keys {
 inline constexpr std::string_view kF1{"\0;", 2}, kF2{"\0<", 2}, kF3{"\0=", 2}, kF4{"\0>", 2},

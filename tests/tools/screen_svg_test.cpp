@@ -12,6 +12,9 @@
 #include <string>
 #include <utility>
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 using Position = std::pair<int, int>;   // column, row

@@ -31,6 +31,9 @@
 #include "demo/main_menu.h"
 #include "tools/screen_svg/screen_svg.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,7 +66,9 @@ const Picture kPictures[] = {
     {"again", kAgain},
     {"dates", kToMenu + "3\r" + "12251990\r12251989\r"},
     {"colors", kToMenu + "4\r"},
-    {"colors_chosen", kToMenu + "4\r" + "1\r\x19" "14\r"},
+    {"colors_chosen", kToMenu + "4\r" +
+                          "1\r\x19"
+                          "14\r"},
     {"farewell", kToMenu + "\x1by"},
 };
 

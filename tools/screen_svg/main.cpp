@@ -15,6 +15,9 @@
 
 #include "tools/screen_svg/screen_svg.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 int Usage() {

@@ -4,6 +4,9 @@
 
 #include "console/cp437.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 namespace {
 
 // The colours of the PC colour text screen, 0-15.

@@ -8,6 +8,9 @@
 
 #include "console/screen_model.h"
 
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
+
 // Picture geometry, in SVG pixels: every cell is the same box, and the
 // border colour fills a margin around the 80x25 cells.
 inline constexpr int kSvgCellWidth = 10;

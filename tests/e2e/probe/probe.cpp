@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_backend.h"
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
+
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <utility>
 
 #include "console/cp437.h"
+
+namespace quarnelbrook::detail {
 
 namespace {
 
@@ -399,3 +401,5 @@ void KeyDecoder::FinishSequence() {
     EmitExtended(ScanCodeOf(key, modifiers));
   }
 }
+
+}   // namespace quarnelbrook::detail

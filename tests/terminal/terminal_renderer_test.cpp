@@ -1,10 +1,13 @@
 // The diffing renderer: the bytes it sends for the common updates, the
 // colours, and that no character of the screen ever goes out as a control.
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
 
 namespace {
 

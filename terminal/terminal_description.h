@@ -2,8 +2,10 @@
 // terminfo description and the environment.
 #pragma once
 
-#include "console/key_decoder.h"
-#include "console/terminal_renderer.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_renderer.h"
+
+namespace quarnelbrook::detail {
 
 struct TerminalDescription {
   TerminalTraits traits;
@@ -13,3 +15,5 @@ struct TerminalDescription {
 // Reads the description of the terminal on standard output. `utf8` is
 // whether the locale's characters are UTF-8.
 TerminalDescription DescribeTerminal(bool utf8);
+
+}   // namespace quarnelbrook::detail

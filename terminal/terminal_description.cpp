@@ -1,4 +1,4 @@
-#include "console/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 #include <curses.h>
 #include <term.h>
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+namespace quarnelbrook::detail {
 
 namespace {
 
@@ -52,3 +54,5 @@ TerminalDescription DescribeTerminal(bool utf8) {
   }
   return d;
 }
+
+}   // namespace quarnelbrook::detail

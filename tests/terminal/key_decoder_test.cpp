@@ -1,5 +1,5 @@
 // The key decoder: terminal bytes to PC key codes, whole and byte by byte.
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "console/cp437.h"
+
+using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
 
 using namespace std::string_literals;
 

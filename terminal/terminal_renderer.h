@@ -10,6 +10,8 @@
 
 #include "console/screen_model.h"
 
+namespace quarnelbrook::detail {
+
 // What the terminal can do, as its description and the environment say.
 struct TerminalTraits {
   int colors = 16;              // below 8 monochrome; 8: bold stands in for bright text
@@ -73,3 +75,5 @@ class TerminalRenderer {
   bool pen_known_ = false;
   Pen pen_;
 };
+
+}   // namespace quarnelbrook::detail

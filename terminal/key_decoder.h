@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace quarnelbrook::detail {
+
 // How long a lone Esc is held back to tell it from the start of a sequence.
 inline constexpr int kEscapeWaitMs = 25;
 
@@ -59,3 +61,5 @@ class KeyDecoder {
   int utf8_length_ = 0;
   std::deque<uint8_t> keys_;
 };
+
+}   // namespace quarnelbrook::detail

@@ -1,7 +1,7 @@
 // The console on a real terminal: the model drawn with the diffing renderer,
 // keys read raw and decoded, tones on the Linux console's speaker or as the
 // bell, and the terminal put back as it was on every way out.
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -24,9 +24,13 @@
 #include <string_view>
 
 #include "console/console_backend.h"
-#include "console/key_decoder.h"
-#include "console/terminal_description.h"
-#include "console/terminal_renderer.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_description.h"
+#include "terminal/terminal_renderer.h"
+
+namespace quarnelbrook {
+
+using namespace detail;
 
 namespace {
 
@@ -417,3 +421,5 @@ ConsoleBackend& TerminalBackend() {
   static TerminalConsole terminal;
   return terminal;
 }
+
+}   // namespace quarnelbrook

@@ -1,9 +1,11 @@
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "console/cp437.h"
+
+namespace quarnelbrook::detail {
 
 namespace {
 
@@ -359,3 +361,5 @@ std::string TerminalRenderer::Notice(int columns, int rows) const {
   }
   return out;
 }
+
+}   // namespace quarnelbrook::detail
