@@ -110,11 +110,12 @@
 
   const typed = [];         // the latest codes typed, for the tests
 
-  function type(codes) {
+  // `at` is when the browser took the key, on the clock of performance.now().
+  function type(codes, at = performance.now()) {
     if (ended) return;
     typed.push(...codes);
     if (typed.length > 256) typed.splice(0, typed.length - 256);
-    if (keyTypedAt === null) keyTypedAt = performance.now();
+    if (keyTypedAt === null) keyTypedAt = at;
     keys.push(...codes);
     if (keyWaiter) {
       const wake = keyWaiter;
@@ -124,18 +125,20 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    startAudio();
+    // Audio starts from the first key, after the key has been shown: making
+    // the audio context takes longer than a frame.
+    if (!audible()) setTimeout(startAudio, 0);
     if (ended || isPasteKey(e)) return;
     const codes = codesOfKey(e);
     if (codes === null) return;
     e.preventDefault();
-    type(codes);
+    type(codes, e.timeStamp);
   });
   document.addEventListener('paste', (e) => {
     e.preventDefault();
     type(codesOfText(e.clipboardData ? e.clipboardData.getData('text') : ''));
   });
-  document.addEventListener('pointerdown', startAudio);
+  document.addEventListener('pointerdown', () => setTimeout(startAudio, 0));
 
   // ---------------------------------------------------------------------------
   // Speaker
@@ -228,7 +231,7 @@
   let frameRequested = false;
   let borderDrawn = -1;
   let shownOnce = false;
-  const stats = { titleDrawnAt: null, keyToFrameMs: [] };
+  const stats = { titleDrawnAt: null, keyToDrawnMs: [], keyToFrameMs: [] };
 
   // The Unicode character of each PC code, from the program's own table.
   let unicodeOfPc = null;
@@ -366,9 +369,13 @@
   // the blink phase applied, and the cursor.
   function lookOf(index) {
     let attribute = cells[2 * index + 1];
-    if (attribute & 0x80) attribute = blinkOn ? attribute & 0x7F : attribute & 0x70;
+    let code = cells[2 * index];
+    if (attribute & 0x80) {
+      if (!blinkOn) code = 32;   // blinking text in its off phase: the background only
+      attribute &= 0x7F;
+    }
     const cursor = cursorOn && index === (cursorRow - 1) * COLUMNS + (cursorColumn - 1);
-    return (cursor ? 0x10000 : 0) | (attribute << 8) | cells[2 * index];
+    return (cursor ? 0x10000 : 0) | (attribute << 8) | code;
   }
 
   function drawCell(index, look) {
@@ -379,8 +386,7 @@
     const color = attribute & 15;
     context.fillStyle = PALETTE[(attribute >> 4) & 7];
     context.fillRect(x, y, cellWidth, cellHeight);
-    const hidden = (cells[2 * index + 1] & 0x80) && !blinkOn;
-    if (!hidden) {
+    if (code !== 0 && code !== 32 && code !== 255) {
       const [sx, sy] = glyph(code, color);
       context.drawImage(glyphs, sx, sy, cellWidth, cellHeight, x, y, cellWidth, cellHeight);
     }
@@ -392,9 +398,10 @@
     }
   }
 
+  // Draws what changed since the last frame; true when anything did.
   function drawFrame() {
     frameRequested = false;
-    if (!unicodeOfPc) return;
+    if (!unicodeOfPc) return false;
     let changed = false;
     if (borderDrawn !== border) {
       borderDrawn = border;
@@ -405,21 +412,34 @@
       context.fillRect(canvas.width - margin, 0, margin, canvas.height);
       changed = true;
     }
+    const changedCells = [];
     for (let index = 0; index < COLUMNS * ROWS; ++index) {
       const look = lookOf(index);
       if (drawn[index] !== look) {
         drawn[index] = look;
-        drawCell(index, look);
-        changed = true;
+        changedCells.push(index);
       }
     }
-    if (changed && shownOnce) {
-      const now = performance.now();
-      if (stats.titleDrawnAt === null && keyWaiter) stats.titleDrawnAt = now;
-      if (keyTypedAt !== null && keys.length === 0) {
-        stats.keyToFrameMs.push(now - keyTypedAt);
-        keyTypedAt = null;
-      }
+    // Every glyph the frame needs goes on the sheet before any is copied
+    // from it: a sheet drawn on between copies is costly to read.
+    for (const index of changedCells) {
+      const look = drawn[index];
+      if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
+    }
+    for (const index of changedCells) drawCell(index, drawn[index]);
+    return changed || changedCells.length > 0;
+  }
+
+  // Shows the program's screen now, in the frame being made, and notes how
+  // long the key that led to it waited for the canvas and for the frame.
+  function drawShown() {
+    if (!drawFrame() || !shownOnce) return;
+    const now = performance.now();
+    if (keyTypedAt !== null && keys.length === 0) {
+      const typedAt = keyTypedAt;
+      keyTypedAt = null;
+      stats.keyToDrawnMs.push(now - typedAt);
+      requestAnimationFrame(() => stats.keyToFrameMs.push(performance.now() - typedAt));
     }
   }
 
@@ -528,13 +548,16 @@
         }
         border = borderColor;
         shownOnce = true;
-        requestFrame();
+        drawShown();
       },
       takeKey() {
         return keys.length > 0 ? keys.shift() : -1;
       },
       waitForKey() {
-        return new Promise((resolve) => { keyWaiter = resolve; });
+        const waiting = new Promise((resolve) => { keyWaiter = resolve; });
+        if (stats.titleDrawnAt === null && shownOnce) stats.titleDrawnAt = performance.now();
+        keyTypedAt = null;   // the keys read changed nothing on the screen
+        return waiting;
       },
       wait(ms) {
         return new Promise((resolve) => setTimeout(resolve, ms));
@@ -566,7 +589,11 @@
       return typed.slice();
     },
     stats() {
-      return { titleDrawnAt: stats.titleDrawnAt, keyToFrameMs: stats.keyToFrameMs.slice() };
+      return {
+        titleDrawnAt: stats.titleDrawnAt,
+        keyToDrawnMs: stats.keyToDrawnMs.slice(),
+        keyToFrameMs: stats.keyToFrameMs.slice(),
+      };
     },
     // Shows the cursor and blinking text steadily, for pictures.
     holdBlink() {
