@@ -4,18 +4,28 @@
 #
 #   scripts/setup.sh run    build and start build/bin/uidemo
 #   scripts/setup.sh test   build and run the whole test suite
+#   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-}"
-if [[ "$mode" != run && "$mode" != test ]]; then
-  echo "usage: $0 run|test" >&2
+if [[ "$mode" != run && "$mode" != test && "$mode" != web ]]; then
+  echo "usage: $0 run|test|web" >&2
   exit 2
 fi
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libvterm-dev libbenchmark-dev locales)
+          libvterm-dev libbenchmark-dev locales libfmt-dev libfast-float-dev)
 [[ "$mode" == test ]] && packages+=(clang libclang-rt-14-dev)
+# The browser edition: Emscripten, GoogleTest's sources for its tests under
+# Node, and the browser its page is tested in. Node and npm may come from
+# elsewhere than Debian; Debian's are taken only when there are none.
+if [[ "$mode" != run ]]; then
+  packages+=(emscripten googletest python3)
+  [[ "$mode" == test ]] && packages+=(chromium fonts-dejavu-core)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 as_root=()   # what puts a command in root's hands
 ((EUID != 0)) && as_root=(sudo)
@@ -100,7 +110,42 @@ job_fuzz() {
   fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu"
 }
 
+# The WebAssembly build in build-wasm: the libraries' tests under Node and
+# the browser edition's folder of static files, build-wasm/web.
+build_wasm() {   # build_wasm [targets...]
+  emcmake cmake -S . -B build-wasm -G Ninja -DQB_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+  if (($# > 0)); then
+    cmake --build build-wasm -j "$jobs_cpu" --target "$@"
+  else
+    cmake --build build-wasm -j "$jobs_cpu"
+  fi
+}
+
+job_wasm_tests() {
+  build_wasm
+  ctest --test-dir build-wasm --output-on-failure -j "$jobs_cpu"
+}
+
+# The browser edition in headless Chromium, against the screens of the
+# terminal build's pictures.
+job_browser() {
+  build_wasm uidemo_web
+  build/bin/screen_pictures --cells build/expected_screens.json
+  npm ci --ignore-scripts --no-audit --no-fund
+  QB_WEB_DIR="$PWD/build-wasm/web" QB_EXPECTED_SCREENS="$PWD/build/expected_screens.json" \
+    node --test tests/browser/
+}
+
 install_missing
+
+if [[ "$mode" == web ]]; then
+  build_wasm uidemo_web
+  port="${QB_WEB_PORT:-8080}"
+  echo "the browser edition: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-wasm/web
+fi
+
 [[ "$mode" == test ]] && ensure_comma_locale
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -115,4 +160,6 @@ timed "tests (clang)" job_clang
 timed "installed package and example" job_installed_example
 timed "soak (a million random keys, g++ build)" build/bin/program_soak 1000000
 timed "fuzzing (clang, libFuzzer)" job_fuzz
+timed "tests (WebAssembly, under Node)" job_wasm_tests
+timed "browser edition (headless Chromium)" job_browser
 echo "=== all jobs: $((SECONDS - total_start)) s"

@@ -20,7 +20,8 @@ function percentile(values, p) {
 const ms = (value) => `${value.toFixed(1)} ms`;
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
-// The session: every demonstration, a key at a time as a person types.
+// The session: every demonstration, a key at a time as a person types, with
+// no key refused (a refused key's click holds the program for 100 ms).
 async function session(page) {
   const keys = async (text) => {
     for (const ch of text) {
@@ -45,7 +46,7 @@ async function session(page) {
     await press('Enter');
   }
   await keys(' ');
-  for (const field of ['3.14159', '-2.5', '1000.125']) {
+  for (const field of ['3.14', '-2.5', '1000.125']) {
     await keys(field);
     await press('Enter');
   }
@@ -64,6 +65,9 @@ async function session(page) {
   await press('Enter');
   await keys('1');
   await press('Enter');
+  await page.keyboard.down('Control');
+  await press('KeyY');
+  await page.keyboard.up('Control');
   await keys('14');
   await press('Enter');
   await keys('n');
