@@ -121,8 +121,8 @@ std::string RunAsJson(const Picture& picture) {
     json += kHex[static_cast<uint8_t>(byte) & 15];
   }
   json += "\", \"cursor\": [" + std::to_string(screen.cursor_x) + ", " +
-          std::to_string(screen.cursor_y) + "], \"border\": " +
-          std::to_string(screen.border_color) + "}";
+          std::to_string(screen.cursor_y) +
+          "], \"border\": " + std::to_string(screen.border_color) + "}";
   return json;
 }
 
