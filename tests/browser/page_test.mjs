@@ -373,17 +373,24 @@ describe('keys and the window', () => {
     }
   });
 
-  it('a window too small for the grid scales it down whole, in proportion', async () => {
-    for (const viewport of [{ width: 320, height: 240 }, { width: 1600, height: 500 }]) {
-      const { page, context } = await open({ viewport: { ...viewport, deviceScaleFactor: 1 } });
+  it('the grid scales to the window whole, in proportion, a device pixel per canvas pixel', async () => {
+    const viewports = [
+      { width: 320, height: 240, deviceScaleFactor: 1 },
+      { width: 1600, height: 500, deviceScaleFactor: 1 },
+      { width: 900, height: 600, deviceScaleFactor: 2 },
+    ];
+    for (const viewport of viewports) {
+      const { page, context } = await open({ viewport });
       try {
         const box = await page.$eval('#screen', (e) => {
           const r = e.getBoundingClientRect();
-          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: e.width, height: e.height };
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, cssWidth: r.width,
+            width: e.width, height: e.height };
         });
         assert.ok(box.left >= 0 && box.top >= 0, JSON.stringify(box));
         assert.ok(box.right <= viewport.width && box.bottom <= viewport.height, JSON.stringify(box));
         assert.equal(box.width * 52, box.height * 82, 'the cells keep their shape');
+        assert.equal(box.width, box.cssWidth * viewport.deviceScaleFactor, 'crisp: no resampling');
       } finally {
         await context.close();
       }
