@@ -4,22 +4,13 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/pc_palette.h"
 
 namespace quarnelbrook::detail {
 
 namespace {
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};   // PC colour 1 blue is ANSI 4, ...
-
-struct Rgb {
-  int r, g, b;
-};
-constexpr Rgb kPcPalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 // A cell the terminal can show by erasing.
 bool IsBlank(const Cell& cell) {
@@ -50,8 +41,8 @@ struct Rendition {
 std::string ColorParameter(uint8_t color, bool background, const TerminalTraits& traits) {
   if (traits.direct_color) {
     const Rgb& c = kPcPalette[color & 15];
-    return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.r) + ";" +
-           std::to_string(c.g) + ";" + std::to_string(c.b);
+    return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.red) + ";" +
+           std::to_string(c.green) + ";" + std::to_string(c.blue);
   }
   const bool bright = color > 7 && traits.colors >= 16;
   const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);

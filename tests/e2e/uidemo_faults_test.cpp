@@ -1,14 +1,17 @@
 // Faults from outside while the real program runs in a pseudo-terminal: the
 // terminal hung up while the program waits for a key and while it is stuck
-// writing, SIGTERM in the middle of a Delay, and a burst of typed-ahead keys.
+// writing, SIGTERM in the middle of a Delay, a settings file that is no
+// regular file, a limit on the file size, and a burst of typed-ahead keys.
 // Each run has a fresh working directory, which must be empty afterwards.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -260,6 +263,87 @@ TEST_F(UidemoFaults, SigtermDuringADelayEndsTheProgramAtOnceAndRestoresTheTermin
   session.Settle(50, 1000);
   ExpectTerminalRestored(session);
   EXPECT_TRUE(dir_.Entries().empty());
+}
+
+// Something other than a regular file as "IO23.CFG" at the start: nothing
+// is read from it and nothing waits on it; the program starts at once in the
+// default colours, and the keys typed reach the title screen.
+TEST_F(UidemoFaults, ASettingsFileThatIsNoRegularFileGivesTheDefaultsAtOnce) {
+  struct Case {
+    const char* name;
+    void (*make)();
+  };
+  const Case kCases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("IO23.CFG", 0666), 0); }},
+      {"a link to the terminal", [] { ASSERT_EQ(symlink("/dev/tty", "IO23.CFG"), 0); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    unlink("IO23.CFG");
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    PtySession session({UIDEMO_PATH});
+    ASSERT_TRUE(session.WaitForText("PRESS SPACE BAR TO CONTINUE", 3000)) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.ColorsAt(31, 6).text, 7);
+    EXPECT_EQ(session.ColorsAt(31, 6).background, 0);
+    session.Type(" ");
+    ASSERT_TRUE(session.WaitForText("MAIN MENU", 3000)) << session.ScreenText();
+    session.Settle();
+    session.Type("\x1b");
+    ASSERT_TRUE(session.WaitForText("QUIT NOW?", 3000)) << session.ScreenText();
+    session.Type("y");
+    const Ending end = WaitForEnd(session);
+    ASSERT_TRUE(end.status.has_value());
+    EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == 0)
+        << DescribeStatus(*end.status);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"IO23.CFG"});
+  }
+}
+
+// Sets the limit on the size of files that the processes started meanwhile
+// may write.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    const rlimit limit{bytes, before_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before_); }
+
+ private:
+  rlimit before_{};
+};
+
+// Started with no room for any file ("ulimit -f 0"), a save of changed
+// colours ends with the run-time failure and its error number, the terminal
+// restored and the old file as it was, with nothing beside it.
+TEST_F(UidemoFaults, ASaveBeyondTheFileSizeLimitEndsWithItsErrorNumber) {
+  const std::vector<uint8_t> old_record = SettingsRecord(0, 7);
+  WriteFileBytes("IO23.CFG", old_record);
+  std::optional<PtySession> session;
+  {
+    FileSizeLimit no_bytes(0);
+    session.emplace(std::vector<std::string>{UIDEMO_PATH});
+  }
+  ToTheMenu(*session);
+  session->Type("4\r");
+  ASSERT_TRUE(session->WaitForText("CHANGE COLORS")) << session->ScreenText();
+  session->Settle();
+  session->Type("1\r\r");
+  ASSERT_TRUE(session->WaitForText("Is this OK? (Y/N)")) << session->ScreenText();
+  session->Settle();
+  session->Type("y");
+  const Ending end = WaitForEnd(*session);
+  ASSERT_TRUE(end.status.has_value()) << "still running after the save";
+  EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == EFBIG)
+      << DescribeStatus(*end.status);
+  session->Settle(50, 1000);
+  EXPECT_NE(session->ScreenText().find("Runtime error 027 at SaveSettings."), std::string::npos)
+      << session->ScreenText();
+  ExpectTerminalRestored(*session);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"IO23.CFG"});
+  EXPECT_EQ(ReadFileBytes("IO23.CFG"), old_record);
 }
 
 // The probe lists every code it reads and redraws its list for each: 10,000
