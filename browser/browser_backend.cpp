@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/pc_palette.h"
 #include "console/screen_model.h"
 
 namespace quarnelbrook {
@@ -129,7 +130,12 @@ ConsoleBackend& BrowserBackend() {
 
 }   // namespace quarnelbrook
 
-// The code page both ways, for the page's drawing and its typed characters.
+// The palette, the code page both ways: the page draws and reads keys by
+// the console's own tables.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t qb_pc_color(uint8_t color) {
+  const quarnelbrook::detail::Rgb rgb = quarnelbrook::detail::kPcPalette[color & 15];
+  return static_cast<uint32_t>(rgb.red << 16 | rgb.green << 8 | rgb.blue);   // 0xRRGGBB
+}
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t qb_unicode_of_pc(uint8_t code) {
   return quarnelbrook::detail::UnicodeOfPc(code);
 }

@@ -7,11 +7,9 @@
 (function () {
   const COLUMNS = 80;
   const ROWS = 25;
-  // The PC's sixteen colours in its order: blue is 1, red 4, brown 6.
-  const PALETTE = [
-    '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
-    '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
-  ];
+  // The PC's sixteen colours in its order (blue is 1, red 4, brown 6), from
+  // the program's own table once it has started.
+  let PALETTE = null;
   const CURSOR_BLINK_MS = 114; // the PC's cursor: 8 of its 70 frames a second on, 8 off
   const SETTINGS_KEY = 'quarnelbrook/IO23.CFG';
   const SETTINGS_PATH = '/IO23.CFG';
@@ -533,6 +531,8 @@
   window.Module = {
     preRun: [restoreSettings],
     onRuntimeInitialized() {
+      PALETTE = Array.from({ length: 16 },
+        (_, color) => '#' + Module._qb_pc_color(color).toString(16).padStart(6, '0'));
       unicodeOfPc = Array.from({ length: 256 }, (_, code) => Module._qb_unicode_of_pc(code));
       fit();
     },
