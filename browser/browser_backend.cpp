@@ -21,8 +21,8 @@ namespace {
 // The page's side; every call goes to the object console_page.js puts on
 // Module before the program starts.
 // clang-format off
-EM_JS(void, PageShow, (const uint8_t* cells, int cursor_x, int cursor_y, int border), {
-  Module.qbConsole.show(HEAPU8.subarray(cells, cells + 4000), cursor_x, cursor_y, border);
+EM_JS(void, PageShow, (const uint8_t* cells, int size, int cursor_x, int cursor_y, int border), {
+  Module.qbConsole.show(HEAPU8.subarray(cells, cells + size), cursor_x, cursor_y, border);
 });
 EM_JS(int, PageTakeKey, (), { return Module.qbConsole.takeKey(); });
 EM_ASYNC_JS(int, PageWaitForKey, (), { return await Module.qbConsole.waitForKey(); });
@@ -104,7 +104,8 @@ class BrowserConsole : public ConsoleBackend {
   void Flush() {
     if (update_pending_ && shown_ != nullptr) {
       update_pending_ = false;
-      PageShow(&shown_->cells[0].ch, shown_->cursor_x, shown_->cursor_y, shown_->border_color);
+      PageShow(&shown_->cells[0].ch, static_cast<int>(sizeof shown_->cells), shown_->cursor_x,
+               shown_->cursor_y, shown_->border_color);
     }
     KeepSettings();
   }

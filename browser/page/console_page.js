@@ -62,6 +62,12 @@
       case 'Escape': return [27];
     }
     const letter = /^Key([A-Z])$/.exec(e.code);
+    // Ctrl+Alt with a letter reaches a terminal program as Esc and the
+    // control code; AltGr, which some systems report as Ctrl+Alt, types
+    // its character.
+    if (e.ctrlKey && e.altKey && letter && !e.getModifierState('AltGraph')) {
+      return [27, letter[1].charCodeAt(0) - 64];
+    }
     if (e.ctrlKey && !e.altKey) {
       if (letter) return [letter[1].charCodeAt(0) - 64];
       if (CTRL_KEYS[e.code]) return [CTRL_KEYS[e.code]];
@@ -221,6 +227,7 @@
   let cellWidth = 0;       // device pixels
   let cellHeight = 0;
   let margin = 0;          // the border's width around the cells
+  let fittedRatio = 0;     // the device pixel ratio the canvas was made for
   let glyphs = null;       // drawn glyphs: 256 columns, a row per colour
   let glyphsDrawn = null;
   let cursorOn = true;
@@ -243,7 +250,8 @@
     const width = Math.max(1, window.innerWidth * ratio);
     const height = Math.max(1, (window.innerHeight - spareHeight) * ratio);
     const unit = Math.max(1, Math.floor(Math.min(width / (COLUMNS + 2), height / (2 * ROWS + 2))));
-    if (unit === cellWidth && canvas.width > 0) return;
+    if (unit === cellWidth && ratio === fittedRatio) return;
+    fittedRatio = ratio;
     cellWidth = unit;
     cellHeight = 2 * unit;
     margin = unit;

@@ -295,7 +295,7 @@ describe('keys and the window', () => {
     [['Control', 'KeyC'], [3]], [['Control', 'KeyS'], [19]], [['Control', 'KeyD'], [4]],
     [['Control', 'KeyE'], [5]], [['Control', 'KeyX'], [24]], [['Control', 'KeyR'], [18]],
     [['Control', 'KeyY'], [25]], [['Control', 'KeyH'], [8]],
-    [['Alt', 'KeyX'], [0, 45]], [['Alt', 'Digit1'], [0, 120]],
+    [['Alt', 'KeyX'], [0, 45]], [['Alt', 'Digit1'], [0, 120]], [['Control', 'Alt', 'KeyA'], [27, 1]],
     [['Tab'], [9]], [['Shift', 'Tab'], [0, 15]], [['Backspace'], [8]], [['Enter'], [13]],
     [['KeyA'], [97]], [['Shift', 'KeyA'], [65]], [['Digit7'], [55]],
   ];
