@@ -373,6 +373,54 @@ describe('keys and the window', () => {
     }
   });
 
+  it('blinking text and the cursor blink at the PC\'s pace, text on its background', async () => {
+    const { page, context } = await open();
+    try {
+      // The page's drawing alone: a blinking white X on blue at 1,1 and the
+      // cursor under a steady one at 3,1, drawn as the program would send it.
+      const phases = await page.evaluate(async () => {
+        const cells = new Uint8Array(4000);
+        for (let i = 0; i < 2000; ++i) { cells[2 * i] = 32; cells[2 * i + 1] = 0x07; }
+        cells[0] = 88; cells[1] = 0x9F;   // blinking, bright white on blue
+        cells[4] = 88; cells[5] = 0x0E;   // yellow, steady
+        Module.qbConsole.show(cells, 3, 1, 0);
+        const canvas = document.getElementById('screen');
+        const context = canvas.getContext('2d');
+        const unit = canvas.width / 82;
+        const count = (x, y, w, h, test) => {
+          const data = context.getImageData(x, y, w, h).data;
+          let n = 0;
+          for (let i = 0; i < data.length; i += 4) if (test(data[i], data[i + 1], data[i + 2])) ++n;
+          return n;
+        };
+        const samples = [];
+        for (let i = 0; i < 40; ++i) {
+          await new Promise((done) => setTimeout(done, 25));
+          samples.push({
+            at: performance.now(),
+            white: count(unit, unit, unit, 2 * unit, (r, g, b) => r > 200 && g > 200 && b > 200),
+            blue: count(unit, unit, unit, 2 * unit, (r, g, b) => r === 0 && g === 0 && b === 0xaa),
+            cursor: count(3 * unit, unit + Math.round(unit * 2 * 13 / 16), unit, 1,
+              (r, g, b) => r === 0xff && g === 0xff && b === 0x55),
+          });
+        }
+        return samples;
+      });
+      const textOn = phases.filter((p) => p.white > 0).length;
+      const cursorOn = phases.filter((p) => p.cursor > 0).length;
+      assert.ok(textOn > 5 && textOn < 35, `blinking text shown in ${textOn} of 40 samples`);
+      assert.ok(phases.every((p) => p.blue > 0), 'the background stays while the text blinks');
+      assert.ok(phases.filter((p) => p.white === 0).every((p) => p.blue === Math.max(...phases.map((q) => q.blue))),
+        'in its off phase the cell is all background');
+      assert.ok(cursorOn > 5 && cursorOn < 35, `cursor shown in ${cursorOn} of 40 samples`);
+      // The cursor blinks twice as fast as the text: it changes more often.
+      const changes = (key) => phases.slice(1).filter((p, i) => (p[key] > 0) !== (phases[i][key] > 0)).length;
+      assert.ok(changes('cursor') > changes('white'), `cursor ${changes('cursor')}, text ${changes('white')} changes`);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('the grid scales to the window whole, in proportion, a device pixel per canvas pixel', async () => {
     const viewports = [
       { width: 320, height: 240, deviceScaleFactor: 1 },
