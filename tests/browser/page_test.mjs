@@ -335,12 +335,13 @@ describe('keys and the window', () => {
     }
   });
 
-  it('keys typed faster than the program reads them are all kept, in order', async () => {
+  it('keys typed faster than the program reads them, during a click too, are all kept, in order', async () => {
     const { page, context } = await open();
     try {
       await toMenu(page);
       await page.evaluate(() => {
-        const keys = [['2', 'Digit2'], ['Enter', 'Enter'], ...[...'Grace'].map((c) => [c, 'Key' + c.toUpperCase()]),
+        // x is refused: the rest arrive while its click holds the program.
+        const keys = [['x', 'KeyX'], ['2', 'Digit2'], ['Enter', 'Enter'], ...[...'Grace'].map((c) => [c, 'Key' + c.toUpperCase()]),
           ['Enter', 'Enter'], ...[...'Hopper'].map((c) => [c, 'Key' + c.toUpperCase()])];
         for (const [key, code] of keys) {
           document.dispatchEvent(new KeyboardEvent('keydown', { key, code, cancelable: true }));
@@ -350,6 +351,7 @@ describe('keys and the window', () => {
       const screen = await screenOf(page);
       assert.match(rowText(screen, 8), /Grace/);
       assert.match(rowText(screen, 9), /Hopper/);
+      assert.deepEqual((await page.evaluate(() => window.qbPage.sounds())).map((s) => s.hz), [50]);
     } finally {
       await context.close();
     }
