@@ -16,7 +16,8 @@ fi
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
           libvterm-dev libbenchmark-dev locales libfmt-dev libfast-float-dev)
-[[ "$mode" == test ]] && packages+=(clang libclang-rt-14-dev)
+# ncurses-bin: tic, for the terminal descriptions the end-to-end tests compile.
+[[ "$mode" == test ]] && packages+=(clang libclang-rt-14-dev ncurses-bin)
 # The browser edition: Emscripten, GoogleTest's sources for its tests under
 # Node, and the browser its page is tested in. Node and npm may come from
 # elsewhere than Debian; Debian's are taken only when there are none.

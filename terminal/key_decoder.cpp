@@ -10,6 +10,10 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kMaxSequence = 64;   // longer CSI sequences are skipped to their end
+constexpr uint8_t kBel = 7;
+// A string sequence longer than this is given up: what follows is read as
+// keys again. Nothing of a string is kept, whatever its length.
+constexpr size_t kMaxString = 4096;
 
 // The extended keys with the scan codes a PC keyboard gives plain and with
 // Shift, Ctrl and Alt held.
@@ -168,6 +172,137 @@ int ModifiersOf(const Parameters& p) {
   return p.count >= 2 ? p.second - 1 : 0;
 }
 
+// A finished CSI or SS3 sequence, taken apart by its grammar.
+struct Sequence {
+  uint8_t introducer;        // '[' for CSI, 'O' for SS3
+  std::string_view middle;   // parameter and intermediate bytes
+  uint8_t final;
+  Parameters parameters;
+};
+
+// What a key protocol makes of a sequence: not one of its own, one it knows
+// to give no key, or a key.
+struct Reading {
+  enum Kind : uint8_t { kNotMine, kNothing, kPlain, kExtended, kPasteStarts, kPasteEnds };
+  Kind kind = kNotMine;
+  uint8_t code = 0;
+};
+constexpr Reading kNotMine{};
+constexpr Reading kNothing{Reading::kNothing};
+constexpr Reading Plain(uint8_t code) {
+  return {Reading::kPlain, code};
+}
+constexpr Reading Extended(uint8_t scan_code) {
+  return {Reading::kExtended, scan_code};
+}
+Reading ExtendedKey(Key key, int modifiers) {
+  return key == kNoKey ? kNothing : Extended(ScanCodeOf(key, modifiers));
+}
+
+bool IsCsi(const Sequence& s) {
+  return s.introducer == '[';
+}
+
+// Bracketed paste: the terminal puts CSI 200~ before pasted text and
+// CSI 201~ after it.
+Reading ReadPasteMark(const Sequence& s) {
+  if (!IsCsi(s) || s.final != '~') return kNotMine;
+  if (s.middle == "200") return {Reading::kPasteStarts};
+  if (s.middle == "201") return {Reading::kPasteEnds};
+  return kNotMine;
+}
+
+// The Linux console's F1-F5: CSI [ A .. E.
+Reading ReadLinuxConsoleKey(const Sequence& s) {
+  if (!IsCsi(s) || s.middle != "[") return kNotMine;
+  if (s.final < 'A' || s.final > 'E') return kNothing;
+  return Extended(kScanCodes[kF1 + (s.final - 'A')].plain);
+}
+
+// Parameters other than digits and ';' (mouse reports, replies to queries):
+// nothing a key sends.
+Reading ReadPrivateForm(const Sequence& s) {
+  return s.parameters.plain ? kNotMine : kNothing;
+}
+
+// rxvt: Shift with an arrow as CSI a-d, Ctrl with an arrow as SS3 a-d, and
+// Ctrl, Shift or both with a numbered key as the finals ^, $ and @.
+Reading ReadRxvtKey(const Sequence& s) {
+  if (s.final >= 'a' && s.final <= 'd') {
+    const Key arrow = KeyOfLetter(static_cast<uint8_t>(s.final - 'a' + 'A'));
+    if (!IsCsi(s)) return ExtendedKey(arrow, kCtrl);
+    if (s.middle.empty()) return ExtendedKey(arrow, kShift);
+    return kNotMine;
+  }
+  if (!IsCsi(s)) return kNotMine;
+  int modifiers = 0;
+  switch (s.final) {
+    case '^':
+      modifiers = kCtrl;
+      break;
+    case '$':
+      modifiers = kShift;
+      break;
+    case '@':
+      modifiers = kCtrl | kShift;
+      break;
+    default:
+      return kNotMine;
+  }
+  if (s.parameters.count == 0) return kNothing;
+  return ExtendedKey(KeyOfNumber(s.parameters.first), modifiers);
+}
+
+// rxvt ends Shift with a numbered key (CSI 2 $) with a byte the CSI grammar
+// counts as an intermediate; after digits alone it ends the sequence.
+bool EndsRxvtShiftedKey(std::string_view sequence) {
+  if (sequence.size() < 4 || sequence.back() != '$') return false;
+  const std::string_view digits = sequence.substr(2, sequence.size() - 3);
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// SS3: the keypad in application mode, the arrows, Home, End and F1-F4, with
+// the modifier as a lone parameter in the older form.
+Reading ReadSs3Key(const Sequence& s) {
+  if (IsCsi(s)) return kNotMine;
+  if (s.middle.empty()) {
+    for (const KeypadKey& pad : kKeypad) {
+      if (pad.final == s.final) return Plain(pad.code);
+    }
+  }
+  const Parameters& p = s.parameters;
+  return ExtendedKey(KeyOfLetter(s.final), p.count == 1 ? p.first - 1 : ModifiersOf(p));
+}
+
+// CSI with parameters (vt220 and xterm): a letter key as CSI 1;m letter,
+// a numbered key as CSI n;m ~, Shift+Tab as CSI Z.
+Reading ReadCsiKey(const Sequence& s) {
+  if (!IsCsi(s)) return kNotMine;
+  const Parameters& p = s.parameters;
+  if (s.final == 'Z' && s.middle.empty()) return Extended(15);
+  if (const Key key = KeyOfLetter(s.final); key != kNoKey) {
+    if (p.first != 1 || p.count > 2) return kNothing;   // e.g. a cursor report: not a key
+    return ExtendedKey(key, ModifiersOf(p));
+  }
+  if (s.final != '~' || p.count == 0) return kNothing;
+  return ExtendedKey(KeyOfNumber(p.first), ModifiersOf(p));
+}
+
+// The protocols in the order they are asked; the first that knows a
+// sequence reads it. A protocol more is a row more.
+using Protocol = Reading (*)(const Sequence&);
+constexpr Protocol kProtocols[] = {
+    ReadPasteMark, ReadLinuxConsoleKey, ReadPrivateForm, ReadRxvtKey, ReadSs3Key, ReadCsiKey,
+};
+
+// Alt with a key: Esc and then what the key sends alone.
+Reading ReadAltKey(uint8_t byte) {
+  if (byte == 127 || byte == 8) return Extended(14);   // Alt+Backspace
+  if (byte == 13) return Extended(28);                 // Alt+Enter
+  if (const uint8_t scan = AltScanCode(byte)) return Extended(scan);
+  return kNothing;   // Alt with other printable characters has no PC code
+}
+
 }   // namespace
 
 KeyDecoder::KeyDecoder(KeySequences terminal_keys, bool utf8)
@@ -178,9 +313,9 @@ void KeyDecoder::Feed(std::string_view bytes) {
 }
 
 uint8_t KeyDecoder::TakeKey() {
-  const uint8_t key = keys_.front();
+  const uint8_t code = keys_.front().code;
   keys_.pop_front();
-  return key;
+  return code;
 }
 
 void KeyDecoder::EmitExtended(uint8_t scan_code) {
@@ -193,6 +328,8 @@ void KeyDecoder::Timeout() {
     Emit(kEsc);
   } else if (state_ == State::kSs3 && sequence_.size() == 2) {
     EmitExtended(AltScanCode('O'));   // Alt+O: no SS3 key followed
+  } else if (state_ == State::kStringOrAlt) {
+    EmitExtended(AltScanCode(static_cast<uint8_t>(sequence_[1])));   // nothing followed
   }
   // Anything else unfinished is dropped whole.
   state_ = State::kGround;
@@ -219,6 +356,16 @@ void KeyDecoder::FeedByte(uint8_t byte) {
       break;
     case State::kMouse:
       if (--mouse_bytes_left_ == 0) state_ = State::kGround;
+      break;
+    case State::kStringOrAlt:
+      StartString(static_cast<uint8_t>(sequence_[1]));
+      String(byte);
+      break;
+    case State::kString:
+      String(byte);
+      break;
+    case State::kStringEscape:
+      StringEscape(byte);
       break;
     case State::kUtf8:
       Utf8(byte);
@@ -272,19 +419,23 @@ void KeyDecoder::Escape(uint8_t byte) {
     state_ = State::kSs3;
     return;
   }
+  if (byte == ']' || byte == '_' || byte == '^') {   // OSC, APC, PM: Alt has no code for these
+    StartString(byte);
+    return;
+  }
+  if (byte == 'P' || byte == 'X') {   // DCS, SOS, or Alt+P, Alt+X alone
+    state_ = State::kStringOrAlt;
+    return;
+  }
   state_ = State::kGround;
-  if (byte == 127 || byte == 8) {
-    EmitExtended(14);   // Alt+Backspace
-  } else if (byte == 13) {
-    EmitExtended(28);   // Alt+Enter
-  } else if (byte < 0x20 || byte >= 0x7F) {
-    // Esc followed by a control or a non-ASCII byte: the Esc stood alone.
+  if ((byte < 0x20 && byte != 8 && byte != 13) || byte >= 0x80) {
+    // Esc followed by another control or a non-ASCII byte: the Esc stood alone.
     Emit(kEsc);
     Ground(byte);
-  } else if (const uint8_t scan = AltScanCode(byte)) {
-    EmitExtended(scan);
+    return;
   }
-  // Alt with other printable characters has no PC code: dropped.
+  const Reading alt = ReadAltKey(byte);
+  if (alt.kind == Reading::kExtended) EmitExtended(alt.code);
 }
 
 void KeyDecoder::Csi(uint8_t byte) {
@@ -301,7 +452,7 @@ void KeyDecoder::Csi(uint8_t byte) {
   } else {
     overlong_ = true;
   }
-  if (byte < 0x40) return;   // parameters and intermediates
+  if (byte < 0x40 && !EndsRxvtShiftedKey(sequence_)) return;   // parameters and intermediates
   if (sequence_.size() == 3 && byte == '[') {
     state_ = State::kLinuxFunction;   // ESC [ [ A .. E
     return;
@@ -326,6 +477,36 @@ void KeyDecoder::Ss3(uint8_t byte) {
   if (byte >= 0x40 || sequence_.size() >= kMaxSequence) FinishSequence();
 }
 
+// OSC, DCS, APC, PM and SOS run to ST (Esc and a backslash); OSC also to BEL. An Esc
+// followed by anything else ends the string and starts a sequence, so a
+// string that never ends cannot swallow the keys after it.
+void KeyDecoder::StartString(uint8_t introducer) {
+  state_ = State::kString;
+  bell_ends_string_ = introducer == ']';
+  string_length_ = 0;
+  sequence_.clear();
+}
+
+void KeyDecoder::String(uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::kStringEscape;
+  } else if (byte == kBel && bell_ends_string_) {
+    state_ = State::kGround;
+  } else if (++string_length_ > kMaxString) {
+    state_ = State::kGround;
+  }
+}
+
+void KeyDecoder::StringEscape(uint8_t byte) {
+  if (byte == '\\') {
+    state_ = State::kGround;
+    return;
+  }
+  state_ = State::kEscape;
+  sequence_.assign(1, static_cast<char>(kEsc));
+  Escape(byte);
+}
+
 void KeyDecoder::FinishSequence() {
   state_ = State::kGround;
   const std::string sequence = std::move(sequence_);
@@ -338,67 +519,30 @@ void KeyDecoder::FinishSequence() {
     EmitExtended(known->second);
     return;
   }
-  const uint8_t introducer = static_cast<uint8_t>(sequence[1]);
-  const uint8_t final = static_cast<uint8_t>(sequence.back());
   const std::string_view middle = std::string_view(sequence).substr(2, sequence.size() - 3);
-
-  if (introducer == '[' && sequence.size() == 4 && sequence[2] == '[') {
-    if (final >= 'A' && final <= 'E') EmitExtended(kScanCodes[kF1 + (final - 'A')].plain);
-    return;
-  }
-  const Parameters p = ParametersOf(middle);
-  if (!p.plain) return;   // private forms (mouse, replies): nothing a key sends
-
-  if (introducer == 'O') {
-    for (const KeypadKey& pad : kKeypad) {
-      if (pad.final == final && middle.empty()) {
-        Emit(pad.code);
-        return;
-      }
+  const Sequence parts{static_cast<uint8_t>(sequence[1]), middle,
+                       static_cast<uint8_t>(sequence.back()), ParametersOf(middle)};
+  for (Protocol read : kProtocols) {
+    const Reading reading = read(parts);
+    switch (reading.kind) {
+      case Reading::kNotMine:
+        continue;
+      case Reading::kNothing:
+        break;
+      case Reading::kPlain:
+        Emit(reading.code);
+        break;
+      case Reading::kExtended:
+        EmitExtended(reading.code);
+        break;
+      case Reading::kPasteStarts:
+        if (paste_ == 0) paste_ = ++pastes_;
+        break;
+      case Reading::kPasteEnds:
+        paste_ = 0;
+        break;
     }
-    if (final >= 'a' && final <= 'd') {   // rxvt: Ctrl with an arrow
-      EmitExtended(ScanCodeOf(KeyOfLetter(static_cast<uint8_t>(final - 'a' + 'A')), kCtrl));
-      return;
-    }
-    const Key key = KeyOfLetter(final);
-    if (key != kNoKey) EmitExtended(ScanCodeOf(key, p.count == 1 ? p.first - 1 : ModifiersOf(p)));
     return;
-  }
-
-  // CSI
-  if (final == 'Z' && middle.empty()) {
-    EmitExtended(15);   // Shift+Tab
-    return;
-  }
-  if (final >= 'a' && final <= 'd' && middle.empty()) {   // rxvt: Shift with an arrow
-    EmitExtended(ScanCodeOf(KeyOfLetter(static_cast<uint8_t>(final - 'a' + 'A')), kShift));
-    return;
-  }
-  if (const Key key = KeyOfLetter(final); key != kNoKey) {
-    if (p.first != 1 || p.count > 2) return;   // e.g. a cursor report: not a key
-    EmitExtended(ScanCodeOf(key, ModifiersOf(p)));
-    return;
-  }
-  int modifiers = 0;
-  switch (final) {
-    case '~':
-      modifiers = ModifiersOf(p);
-      break;
-    case '^':
-      modifiers = kCtrl;
-      break;
-    case '$':
-      modifiers = kShift;
-      break;
-    case '@':
-      modifiers = kCtrl | kShift;
-      break;
-    default:
-      return;
-  }
-  if (p.count == 0) return;
-  if (const Key key = KeyOfNumber(p.first); key != kNoKey) {
-    EmitExtended(ScanCodeOf(key, modifiers));
   }
 }
 

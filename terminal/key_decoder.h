@@ -1,5 +1,6 @@
 // Turns the bytes a terminal sends for keys into PC key codes: a plain key
 // as its character code, an extended key as 0 followed by its scan code.
+// Each code says whether it came in a bracketed paste.
 // Pure: no I/O and no clock. The caller reads bytes, feeds them in, and
 // calls Timeout once no byte has come for kEscapeWaitMs while Waiting().
 #pragma once
@@ -36,18 +37,35 @@ class KeyDecoder {
 
   bool HasKey() const { return !keys_.empty(); }
   uint8_t TakeKey();
+  // Where the code TakeKey gives next came from: 0 when typed, else the
+  // number of the bracketed paste it came in (1 for the first, 2 ...).
+  uint32_t PasteOfNextKey() const { return keys_.front().paste; }
 
  private:
-  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kMouse, kUtf8 };
+  enum class State {
+    kGround,
+    kEscape,
+    kCsi,
+    kLinuxFunction,
+    kSs3,
+    kMouse,
+    kStringOrAlt,    // Esc P or Esc X: a string if more follows at once, else Alt
+    kString,         // inside OSC, DCS, APC, PM or SOS
+    kStringEscape,   // an Esc inside a string: its terminator, or a sequence
+    kUtf8,
+  };
 
   void FeedByte(uint8_t byte);
   void Ground(uint8_t byte);
   void Escape(uint8_t byte);
   void Csi(uint8_t byte);
   void Ss3(uint8_t byte);
+  void StartString(uint8_t introducer);
+  void String(uint8_t byte);
+  void StringEscape(uint8_t byte);
   void Utf8(uint8_t byte);
   void FinishSequence();
-  void Emit(uint8_t code) { keys_.push_back(code); }
+  void Emit(uint8_t code) { keys_.push_back({code, paste_}); }
   void EmitExtended(uint8_t scan_code);
 
   KeySequences terminal_keys_;
@@ -56,10 +74,18 @@ class KeyDecoder {
   std::string sequence_;    // the escape sequence so far, Esc included
   bool overlong_ = false;   // the sequence passed kMaxSequence and is being skipped
   int mouse_bytes_left_ = 0;
+  bool bell_ends_string_ = false;   // OSC: BEL ends it as well as ST
+  size_t string_length_ = 0;
   char32_t utf8_value_ = 0;
   int utf8_left_ = 0;
   int utf8_length_ = 0;
-  std::deque<uint8_t> keys_;
+  uint32_t paste_ = 0;    // the paste the bytes come in now, 0 outside one
+  uint32_t pastes_ = 0;   // pastes begun so far
+  struct Code {
+    uint8_t code;
+    uint32_t paste;
+  };
+  std::deque<Code> keys_;
 };
 
 }   // namespace quarnelbrook::detail

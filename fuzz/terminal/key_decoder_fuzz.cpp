@@ -2,10 +2,11 @@
 // (UTF-8 or Latin-1, whether the terminal describes keys of its own, the
 // seed of the read sizes), then the bytes as the terminal sends them.
 //
-// Checked: the keys do not depend on how the bytes are split into reads;
+// Checked: the keys, and which paste each came in, do not depend on how the
+// bytes are split into reads;
 // every 0 is followed by a scan code; after the Esc wait nothing is pending
 // and the next keys typed come through as themselves; bytes that are plain
-// keys pass unchanged.
+// keys pass unchanged; a string sequence gives no key, whatever it holds.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,12 @@ const KeySequences& TerminalKeys() {
   return keys;
 }
 
-std::vector<uint8_t> Drain(KeyDecoder& decoder) {
+std::vector<uint8_t> Drain(KeyDecoder& decoder, std::vector<uint32_t>* pastes = nullptr) {
   std::vector<uint8_t> keys;
-  while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+  while (decoder.HasKey()) {
+    if (pastes != nullptr) pastes->push_back(decoder.PasteOfNextKey());
+    keys.push_back(decoder.TakeKey());
+  }
   return keys;
 }
 
@@ -61,11 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // All at once.
   KeyDecoder whole = MakeDecoder(options);
   whole.Feed(bytes);
-  std::vector<uint8_t> keys = Drain(whole);
+  std::vector<uint32_t> pastes;
+  std::vector<uint8_t> keys = Drain(whole, &pastes);
   const bool waiting = whole.Waiting();
   whole.Timeout();
   FUZZ_CHECK(!whole.Waiting(), "still waiting after the Esc wait");
-  const std::vector<uint8_t> after_wait = Drain(whole);
+  const std::vector<uint8_t> after_wait = Drain(whole, &pastes);
   keys.insert(keys.end(), after_wait.begin(), after_wait.end());
   FUZZ_CHECK(waiting || after_wait.empty(), "the wait gave keys though nothing was pending");
   CheckWellFormed(keys);
@@ -73,19 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same bytes in reads of 1 to 8 bytes.
   KeyDecoder split = MakeDecoder(options);
   std::vector<uint8_t> split_keys;
+  std::vector<uint32_t> split_pastes;
   uint32_t seed = options | 0x100u;
   for (size_t at = 0; at < bytes.size();) {
     seed = seed * 1103515245u + 12345u;
     const size_t n = 1 + (seed >> 16) % 8;
     split.Feed(bytes.substr(at, n));
     at += n;
-    const std::vector<uint8_t> got = Drain(split);
+    const std::vector<uint8_t> got = Drain(split, &split_pastes);
     split_keys.insert(split_keys.end(), got.begin(), got.end());
   }
   split.Timeout();
-  const std::vector<uint8_t> rest = Drain(split);
+  const std::vector<uint8_t> rest = Drain(split, &split_pastes);
   split_keys.insert(split_keys.end(), rest.begin(), rest.end());
   FUZZ_CHECK(split_keys == keys, "the keys depend on how the bytes were split into reads");
+  FUZZ_CHECK(split_pastes == pastes, "the paste marks depend on how the bytes were split");
 
   // Whatever came before, the keys typed after the wait are read as
   // themselves: a letter, the Up arrow, and a lone Esc once the wait is over.
@@ -105,5 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!direct.Waiting(), "plain keys left the decoder waiting");
   const std::vector<uint8_t> plain_keys = Drain(direct);
   FUZZ_CHECK(std::string(plain_keys.begin(), plain_keys.end()) == plain, "plain keys changed");
+
+  // The bytes as the text of an operating-system command, then a key.
+  std::string command = "\x1b]";
+  for (char c : bytes.substr(0, 4096)) {
+    if (c != '\x1b' && c != '\a') command.push_back(c);
+  }
+  command += "\ax";
+  KeyDecoder strings = MakeDecoder(options);
+  strings.Feed(command);
+  FUZZ_CHECK((Drain(strings) == std::vector<uint8_t>{'x'}), "a string sequence gave keys");
   return 0;
 }

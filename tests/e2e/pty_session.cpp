@@ -116,6 +116,12 @@ PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
     throw std::runtime_error("PtySession: typing before the start failed");
   }
 
+  if (!options.printed_before_start.empty() &&
+      write(slave_, options.printed_before_start.data(), options.printed_before_start.size()) !=
+          static_cast<ssize_t>(options.printed_before_start.size())) {
+    throw std::runtime_error("PtySession: printing before the start failed");
+  }
+
   pid_ = SpawnOnPty(slave_, argv, environment, [] {
     const rlimit no_core{0, 0};   // the fatal-signal tests must not leave core files
     setrlimit(RLIMIT_CORE, &no_core);
@@ -242,6 +248,12 @@ CellColors PtySession::ColorsAt(int column, int row) const {
                     cell.attrs.bold != 0, cell.attrs.reverse != 0};
   if (colors.bold && colors.text >= 0 && colors.text < 8) colors.text += 8;   // bold as bright
   return colors;
+}
+
+bool PtySession::BracketedPaste() const {
+  const size_t on = output_.rfind("\x1b[?2004h");
+  const size_t off = output_.rfind("\x1b[?2004l");
+  return on != std::string::npos && (off == std::string::npos || on > off);
 }
 
 int PtySession::CursorColumn() const {

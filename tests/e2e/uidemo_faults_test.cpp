@@ -1,7 +1,9 @@
 // Faults from outside while the real program runs in a pseudo-terminal: the
 // terminal hung up while the program waits for a key and while it is stuck
-// writing, SIGTERM in the middle of a Delay, a settings file that is no
-// regular file, a limit on the file size, and a burst of typed-ahead keys.
+// writing, every signal that ends it, SIGTERM in the middle of a Delay, a
+// settings file that is no regular file, a limit on the file size, and a
+// burst of typed-ahead keys; and where each way out leaves the terminal:
+// quitting in too small a window, a kill from outside, a failure at start-up.
 // Each run has a fresh working directory, which must be empty afterwards.
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -77,18 +80,19 @@ bool HasEnded(pid_t pid) {
 constexpr long kSysWrite = 1, kSysPoll = 7, kSysNanosleep = 35, kSysClockNanosleep = 230,
                kSysPpoll = 271;
 
-// Ignores SIGHUP in this process while it lives, so that the program it
+// Ignores a signal in this process while it lives, so that the program it
 // starts inherits the ignored signal, as under nohup.
-class IgnoreHangUpSignal {
+class IgnoreSignal {
  public:
-  explicit IgnoreHangUpSignal(bool on) : on_(on) {
-    if (on_) previous_ = signal(SIGHUP, SIG_IGN);
+  IgnoreSignal(int signal_number, bool on) : signal_number_(signal_number), on_(on) {
+    if (on_) previous_ = signal(signal_number_, SIG_IGN);
   }
-  ~IgnoreHangUpSignal() {
-    if (on_) signal(SIGHUP, previous_);
+  ~IgnoreSignal() {
+    if (on_) signal(signal_number_, previous_);
   }
 
  private:
+  int signal_number_;
   bool on_;
   sighandler_t previous_ = SIG_DFL;
 };
@@ -133,10 +137,21 @@ class UidemoFaults : public ::testing::Test {
     EXPECT_FALSE(session.AlternateScreen());
   }
 
+  // What a shell prints next is in the terminal's own colours and wraps at
+  // the line end: the restore string got through.
+  static void ExpectTheScreenPartRestored(PtySession& session) {
+    session.PrintAfter("\x1b[H" + std::string(80, 'A') + "BB");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(2).substr(0, 2), "BB") << "auto-wrap still off";
+    EXPECT_EQ(session.ColorsAt(1, 1).text, -1) << "the program's colours still on";
+    EXPECT_EQ(session.ColorsAt(1, 1).background, -1) << "the program's colours still on";
+    EXPECT_FALSE(session.BracketedPaste());
+  }
+
   // Starts uidemo with the hang-up signal ignored from the start, as under
   // nohup, or as it comes.
   static void StartUidemo(std::optional<PtySession>& session, bool hang_up_ignored) {
-    IgnoreHangUpSignal nohup(hang_up_ignored);
+    IgnoreSignal nohup(SIGHUP, hang_up_ignored);
     session.emplace(std::vector<std::string>{UIDEMO_PATH});
   }
 
@@ -163,8 +178,93 @@ class UidemoFaults : public ::testing::Test {
     EXPECT_TRUE(dir_.Entries().empty());
   }
 
+  // The terminal as the next program finds it: the cursor at the start of
+  // an empty line with nothing below it, and what is printed there lands
+  // there, in the terminal's own colours.
+  static void ExpectACleanLine(PtySession& session) {
+    const int row = session.CursorRow();
+    EXPECT_EQ(session.CursorColumn(), 1);
+    for (int r = row; r <= session.Rows(); ++r) {
+      EXPECT_EQ(session.RowText(r).find_first_not_of(' '), std::string::npos)
+          << "row " << r << " of\n"
+          << session.ScreenText();
+    }
+    session.PrintAfter("$ next");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(row).substr(0, 6), "$ next") << session.ScreenText();
+    EXPECT_EQ(session.ColorsAt(1, row).background, -1);
+  }
+
   ScratchDirectory dir_;
 };
+
+TEST_F(UidemoFaults, QuittingWhileTheWindowIsTooSmallLeavesACleanLineBelowTheNotice) {
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  session.Resize(60, 20);
+  ASSERT_TRUE(session.WaitForText("Please enlarge the window to 80x24.")) << session.ScreenText();
+  session.Settle();
+  session.Type("\x1b");   // the quit question, unseen
+  session.Settle(100, 1000);
+  session.Type("y");
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  ASSERT_TRUE(WIFEXITED(*end.status)) << DescribeStatus(*end.status);
+  EXPECT_EQ(WEXITSTATUS(*end.status), 0);
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.RowText(1).substr(0, 35), "Please enlarge the window to 80x24.");
+  EXPECT_EQ(session.CursorRow(), 2);
+  ExpectACleanLine(session);
+}
+
+// Killed while a field is being edited: the screen stays, and the shell's
+// next words start on a line of their own below it, not behind the field.
+TEST_F(UidemoFaults, AKillFromOutsideLeavesACleanLineBelowTheScreen) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    PtySession session({UIDEMO_PATH});
+    ToTheMenu(session);
+    session.Type("2\r");
+    ASSERT_TRUE(session.WaitForText("SCREEN 1 -- STRINGS")) << session.ScreenText();
+    session.Type("abc");
+    ASSERT_TRUE(session.WaitForText("First name: abc")) << session.ScreenText();
+    session.Settle();
+    ASSERT_EQ(session.CursorRow(), 8);
+    session.Signal(signal_number);
+    const Ending end = WaitForEnd(session);
+    ASSERT_TRUE(end.status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == signal_number)
+        << DescribeStatus(*end.status);
+    ExpectTerminalRestored(session);
+    EXPECT_NE(session.RowText(8).find("First name: abc"), std::string::npos);
+    EXPECT_EQ(session.CursorRow(), 15);   // below "Zip:" on row 14
+    ExpectACleanLine(session);
+  }
+}
+
+// A start-up failure before anything is drawn: the message comes at once,
+// where the shell left the cursor, and what the terminal showed stays.
+TEST_F(UidemoFaults, AFailureAtStartUpShowsItsMessageWithoutPaintingTheScreen) {
+  WriteFileBytes("IO23.CFG", std::vector<uint8_t>(100, 0));
+  PtySession session({UIDEMO_PATH}, PtyOptions{80, 25, {}, "", "earlier output\n$ uidemo\n"});
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  ASSERT_TRUE(WIFEXITED(*end.status)) << DescribeStatus(*end.status);
+  EXPECT_EQ(WEXITSTATUS(*end.status), 100);
+  EXPECT_LT(end.ms, kPromptMs);
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.RowText(1).substr(0, 15), "earlier output ");
+  EXPECT_EQ(session.RowText(2).substr(0, 9), "$ uidemo ");
+  EXPECT_EQ(session.RowText(3).substr(0, 35), "Runtime error 100 at LoadSettings. ");
+  EXPECT_EQ(session.CursorRow(), 4);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(session.ColorsAt(column, row).background, -1)
+          << "painted at " << column << "," << row;
+    }
+  }
+  ExpectACleanLine(session);
+}
 
 TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
   for (bool ignored : {false, true}) {
@@ -235,11 +335,87 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
     EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
         << DescribeStatus(*end.status);
     EXPECT_FALSE(running) << "still blocked " << kPromptMs << " ms after SIGTERM";
-    // The modes are back; the terminal took no output, so the screen part of
-    // the restore may be lost.
     const termios after = session.Modes();
     EXPECT_EQ(after.c_lflag, session.ModesBefore().c_lflag);
     EXPECT_EQ(after.c_iflag, session.ModesBefore().c_iflag);
+    // What was queued for the terminal gave way to the restore string: once
+    // the terminal reads again, the reset is what it gets, not the rest of an
+    // update cut off in an escape sequence.
+    session.Settle(50, 1000);
+    EXPECT_TRUE(session.CursorVisible());
+    ExpectTheScreenPartRestored(session);
+  }
+}
+
+// Every signal whose default action ends the program: the terminal is put
+// back first, then the signal ends it as it would have.
+std::vector<std::pair<int, const char*>> DeadlySignals() {
+  std::vector<std::pair<int, const char*>> signals = {
+      {SIGTERM, "SIGTERM"},         {SIGHUP, "SIGHUP"},     {SIGINT, "SIGINT"},
+      {SIGQUIT, "SIGQUIT"},         {SIGABRT, "SIGABRT"},   {SIGSEGV, "SIGSEGV"},
+      {SIGBUS, "SIGBUS"},           {SIGFPE, "SIGFPE"},     {SIGILL, "SIGILL"},
+      {SIGPIPE, "SIGPIPE"},         {SIGXCPU, "SIGXCPU"},   {SIGXFSZ, "SIGXFSZ"},
+      {SIGSYS, "SIGSYS"},           {SIGTRAP, "SIGTRAP"},   {SIGUSR1, "SIGUSR1"},
+      {SIGUSR2, "SIGUSR2"},         {SIGALRM, "SIGALRM"},   {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},         {SIGIO, "SIGIO"},       {SIGRTMIN, "SIGRTMIN"},
+      {SIGRTMIN + 5, "SIGRTMIN+5"}, {SIGRTMAX, "SIGRTMAX"},
+  };
+#ifdef SIGSTKFLT
+  signals.emplace_back(SIGSTKFLT, "SIGSTKFLT");
+#endif
+#ifdef SIGPWR
+  signals.emplace_back(SIGPWR, "SIGPWR");
+#endif
+  return signals;
+}
+
+TEST_F(UidemoFaults, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
+  for (const auto& [number, name] : DeadlySignals()) {
+    SCOPED_TRACE(name);
+    PtySession session({UIDEMO_PATH});
+    ToTheMenu(session);
+    session.Signal(number);
+    const Ending end = WaitForEnd(session);
+    ASSERT_TRUE(end.status.has_value()) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == number)
+        << DescribeStatus(*end.status);
+    EXPECT_LT(end.ms, kPromptMs);
+    ExpectTerminalRestored(session);
+    ExpectTheScreenPartRestored(session);
+    EXPECT_TRUE(dir_.Entries().empty());
+  }
+}
+
+// A signal the parent set to be ignored stays ignored: the program goes on
+// taking keys (a refused letter clicks, a bell without a speaker).
+TEST_F(UidemoFaults, ASignalTheParentIgnoresStaysIgnored) {
+  const std::pair<int, const char*> kIgnored[] = {
+      {SIGUSR1, "SIGUSR1"}, {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},
+      {SIGXFSZ, "SIGXFSZ"}, {SIGTSTP, "SIGTSTP"}, {SIGRTMIN, "SIGRTMIN"},
+  };
+  for (const auto& [number, name] : kIgnored) {
+    SCOPED_TRACE(name);
+    std::optional<PtySession> session;
+    {
+      IgnoreSignal ignore(number, true);
+      session.emplace(std::vector<std::string>{UIDEMO_PATH});
+    }
+    ToTheMenu(*session);
+    const int bells = session->Bells();
+    session->Signal(number);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    session->Type("x");
+    session->Settle(200, 2000);
+    EXPECT_FALSE(HasEnded(session->Pid()));
+    EXPECT_EQ(session->Modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "no longer raw";
+    EXPECT_EQ(session->Bells(), bells + 1) << "no longer taking keys";
+
+    session->Signal(SIGTERM);
+    const Ending end = WaitForEnd(*session);
+    ASSERT_TRUE(end.status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
+        << DescribeStatus(*end.status);
+    ExpectTerminalRestored(*session);
   }
 }
 
@@ -263,6 +439,35 @@ TEST_F(UidemoFaults, SigtermDuringADelayEndsTheProgramAtOnceAndRestoresTheTermin
   session.Settle(50, 1000);
   ExpectTerminalRestored(session);
   EXPECT_TRUE(dir_.Entries().empty());
+}
+
+// Letters in the menu field are refused, each with a click of 100 ms (a
+// bell here, without a speaker). Pasted, twenty of them click once and take
+// no time; typed by hand, each clicks.
+TEST_F(UidemoFaults, APastedRunOfRefusedKeysClicksOnceAndTypedOnesEach) {
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  ASSERT_TRUE(session.BracketedPaste());
+
+  const int before_paste = session.Bells();
+  const auto start = Clock::now();
+  session.Type("\x1b[200~" + std::string(20, 'x') + "\x1b[201~");
+  session.Type("1\r");   // on to the instructions once the paste is done
+  ASSERT_TRUE(session.WaitForText("COMMAND")) << session.ScreenText();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  session.Settle();
+  EXPECT_EQ(session.Bells(), before_paste + 1);
+  EXPECT_LT(took.count(), 1000) << "the clicks of the paste took their time";
+
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitForText("MAIN MENU")) << session.ScreenText();
+  session.Settle();
+  const int before_typing = session.Bells();
+  for (int i = 0; i < 3; ++i) {
+    session.Type("x");
+    session.Settle(150, 2000);
+  }
+  EXPECT_EQ(session.Bells(), before_typing + 3);
 }
 
 // Something other than a regular file as "IO23.CFG" at the start: nothing

@@ -16,11 +16,15 @@ using namespace std::string_literals;
 namespace {
 
 // Feeds `bytes` in one piece or one byte at a time, then lets the Esc wait
-// run out; returns every code decoded.
-std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte) {
+// run out; returns every code decoded, and the paste of each in `pastes`.
+std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte,
+                        std::vector<uint32_t>* pastes = nullptr) {
   std::vector<int> codes;
   auto take = [&] {
-    while (decoder.HasKey()) codes.push_back(decoder.TakeKey());
+    while (decoder.HasKey()) {
+      if (pastes != nullptr) pastes->push_back(decoder.PasteOfNextKey());
+      codes.push_back(decoder.TakeKey());
+    }
   };
   if (byte_by_byte) {
     for (char c : bytes) {
@@ -42,103 +46,210 @@ struct Case {
   std::vector<int> codes;
 };
 
-const Case kCases[] = {
-    // Plain keys and the controls a terminal driver would otherwise eat.
-    {"letter", "a", {'a'}},
-    {"Backspace as DEL", "\x7f", {8}},
-    {"Backspace as ^H", "\x08", {8}},
-    {"Enter", "\r", {13}},
-    {"^J stays 10", "\n", {10}},
-    {"^C ^S ^Q ^Z ^\\ ^O ^V", "\x03\x13\x11\x1a\x1c\x0f\x16", {3, 19, 17, 26, 28, 15, 22}},
-    {"Tab", "\t", {9}},
-    {"Ctrl+Space sends NUL: dropped, never a false extended key", "\0a"s, {'a'}},
-    {"paste arrives key by key", "Hi 5!", {'H', 'i', ' ', '5', '!'}},
-
-    // Function keys in their several forms.
-    {"F1-F4 xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
-    {"F1-F4 rxvt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {0, 59, 0, 60, 0, 61, 0, 62}},
-    {"F1-F5 Linux console",
-     "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
-     {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
-    {"F1 as CSI P", "\x1b[P", {0, 59}},
-    {"F5-F8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {0, 63, 0, 64, 0, 65, 0, 66}},
-    {"F9-F12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {0, 67, 0, 68, 0, 133, 0, 134}},
-
-    // Cursor and editing keys.
-    {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 72, 0, 80, 0, 77, 0, 75}},
-    {"arrows application mode", "\x1bOA\x1bOB\x1bOC\x1bOD", {0, 72, 0, 80, 0, 77, 0, 75}},
-    {"Home forms", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {0, 71, 0, 71, 0, 71, 0, 71}},
-    {"End forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {0, 79, 0, 79, 0, 79, 0, 79}},
-    {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0, 73, 0, 81, 0, 82, 0, 83}},
-    {"Shift+Tab", "\x1b[Z", {0, 15}},
-
-    // Modifiers.
-    {"Ctrl+arrows xterm", "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D", {0, 141, 0, 145, 0, 116, 0, 115}},
-    {"Ctrl+arrows rxvt", "\x1bOa\x1bOb\x1bOc\x1bOd", {0, 141, 0, 145, 0, 116, 0, 115}},
-    {"Ctrl+arrows old SS3 form", "\x1bO5D", {0, 115}},
-    {"Ctrl+Home, Ctrl+End", "\x1b[1;5H\x1b[1;5F", {0, 119, 0, 117}},
-    {"Ctrl+PgUp, Ctrl+PgDn", "\x1b[5;5~\x1b[6;5~", {0, 132, 0, 118}},
-    {"rxvt Ctrl+Del", "\x1b[3^", {0, 147}},
-    {"Shift+F1, Ctrl+F5, Alt+F12", "\x1b[1;2P\x1b[15;5~\x1b[24;3~", {0, 84, 0, 98, 0, 140}},
-    {"Alt+Up", "\x1b[1;3A", {0, 152}},
-    {"Shift+Up is Up", "\x1b[1;2A", {0, 72}},
-    {"rxvt Shift+Up is Up", "\x1b[a", {0, 72}},
-
-    // Alt with a letter or a digit.
-    {"Alt+x", "\x1bx", {0, 45}},
-    {"Alt+X", "\x1bX", {0, 45}},
-    {"Alt+q, Alt+m", "\x1bq\x1bm", {0, 16, 0, 50}},
-    {"Alt+1, Alt+5, Alt+0", "\x1b\x31\x1b\x35\x1b\x30", {0, 120, 0, 124, 0, 129}},
-    {"Alt+- Alt+=", "\x1b-\x1b=", {0, 130, 0, 131}},
-    {"Alt+Backspace, Alt+Enter", "\x1b\x7f\x1b\r", {0, 14, 0, 28}},
-    {"Alt+O: SS3 without a key", "\x1bO", {0, 24}},
-    {"Alt with a sign that has no PC code: dropped", "\x1b.", {}},
-
-    // A lone Esc.
-    {"lone Esc", "\x1b", {27}},
-    {"two Esc", "\x1b\x1b", {27, 27}},
-    {"Esc before a control", "\x1b\t", {27, 9}},
-    {"Esc then a sequence", "\x1b\x1b[A", {27, 0, 72}},
-
-    // Unknown and malformed sequences vanish whole.
-    {"unknown CSI", "\x1b[1;2;3Xz", {'z'}},
-    {"unknown numbered key", "\x1b[99~", {}},
-    {"unknown SS3", "\x1bOZ", {}},
-    {"device attributes reply", "\x1b[?62;22c", {}},
-    {"cursor position report", "\x1b[12;40R", {}},
-    {"focus report", "\x1b[I\x1b[O", {}},
-    {"SGR mouse report", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},
-    {"old mouse report", "\x1b[M !!b", {'b'}},
-    {"bracketed paste markers", "\x1b[200~ok\x1b[201~", {'o', 'k'}},
-    {"unfinished CSI at the wait's end", "\x1b[1;5", {}},
-    {"CSI alone at the wait's end", "\x1b[", {}},
-    {"CSI cut short by a new sequence", "\x1b[1\x1b[B", {0, 80}},
-    {"CSI cut short by a control", "\x1b[1\r", {13}},
-    {"overlong CSI", "\x1b[" + std::string(200, '1') + "Ab", {'b'}},
-
-    // The numeric keypad in application mode.
-    {"keypad digits and Enter", "\x1bOp\x1bOy\x1bOM", {'0', '9', 13}},
-    {"keypad signs", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn", {'+', '-', '*', '/', '.'}},
-
-    // UTF-8.
-    {"e acute", "\xc3\xa9", {130}},
-    {"u diaeresis, one half", "\xc3\xbc\xc2\xbd", {129, 171}},
-    {"box drawing", "\xe2\x94\x82", {179}},
-    {"unmappable: dropped", "\xe2\x82\xac", {}},
-    {"a glyph of a control code never becomes that code", "\xe2\x98\xba", {}},
-    {"stray continuation byte", "\x80x", {'x'}},
-    {"broken character", "\xc3y", {'y'}},
-    {"overlong form", "\xc0\xaf\xe0\x80\xaf", {}},
-    {"character cut short at the wait's end", "\xe2\x94", {}},
+// The rows of one key protocol, or of one kind of input.
+struct Group {
+  const char* name;
+  std::vector<Case> cases;
 };
 
-TEST(KeyDecoderTest, DecodesEveryCaseWholeAndByteByByte) {
-  for (const Case& c : kCases) {
+const Group kGroups[] = {
+    {"PlainKeys",
+     {
+         // Plain keys and the controls a terminal driver would otherwise eat.
+         {"letter", "a", {'a'}},
+         {"Backspace as DEL", "\x7f", {8}},
+         {"Backspace as ^H", "\x08", {8}},
+         {"Enter", "\r", {13}},
+         {"^J stays 10", "\n", {10}},
+         {"^C ^S ^Q ^Z ^\\ ^O ^V", "\x03\x13\x11\x1a\x1c\x0f\x16", {3, 19, 17, 26, 28, 15, 22}},
+         {"Tab", "\t", {9}},
+         {"Ctrl+Space sends NUL: dropped, never a false extended key", "\0a"s, {'a'}},
+         {"paste arrives key by key", "Hi 5!", {'H', 'i', ' ', '5', '!'}},
+     }},
+    {"CsiWithParameters",
+     {
+         {"F1-F4 rxvt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {0, 59, 0, 60, 0, 61, 0, 62}},
+         {"F1 as CSI P", "\x1b[P", {0, 59}},
+         {"F5-F8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {0, 63, 0, 64, 0, 65, 0, 66}},
+         {"F9-F12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {0, 67, 0, 68, 0, 133, 0, 134}},
+         {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 72, 0, 80, 0, 77, 0, 75}},
+         {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0, 73, 0, 81, 0, 82, 0, 83}},
+         {"Shift+Tab", "\x1b[Z", {0, 15}},
+         {"Ctrl+arrows xterm",
+          "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D",
+          {0, 141, 0, 145, 0, 116, 0, 115}},
+         {"Ctrl+Home, Ctrl+End", "\x1b[1;5H\x1b[1;5F", {0, 119, 0, 117}},
+         {"Ctrl+PgUp, Ctrl+PgDn", "\x1b[5;5~\x1b[6;5~", {0, 132, 0, 118}},
+         {"Ctrl+Del, Alt+Ins", "\x1b[3;5~\x1b[2;3~", {0, 147, 0, 162}},
+         {"Shift+F1, Ctrl+F5, Alt+F12", "\x1b[1;2P\x1b[15;5~\x1b[24;3~", {0, 84, 0, 98, 0, 140}},
+         {"Alt+Up", "\x1b[1;3A", {0, 152}},
+         {"Meta counts as Alt", "\x1b[1;9A", {0, 152}},
+         {"Shift+Up is Up", "\x1b[1;2A", {0, 72}},
+         {"a letter key with a first parameter other than 1: a report", "\x1b[2;5A", {}},
+         {"a numbered key without its number", "\x1b[~", {}},
+     }},
+    {"Ss3",
+     {
+         {"F1-F4 xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
+         {"arrows application mode", "\x1bOA\x1bOB\x1bOC\x1bOD", {0, 72, 0, 80, 0, 77, 0, 75}},
+         {"Ctrl+arrows old SS3 form", "\x1bO5D", {0, 115}},
+         {"Shift+F1 old SS3 form", "\x1bO2P", {0, 84}},
+         // The numeric keypad in application mode.
+         {"keypad digits and Enter", "\x1bOp\x1bOy\x1bOM", {'0', '9', 13}},
+         {"keypad signs", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn", {'+', '-', '*', '/', '.'}},
+         {"Alt+O: SS3 without a key", "\x1bO", {0, 24}},
+         {"unknown SS3", "\x1bOZ", {}},
+     }},
+    {"LinuxConsole",
+     {
+         {"F1-F5 Linux console",
+          "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+          {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
+         {"past F5: no key", "\x1b[[Fx", {'x'}},
+     }},
+    {"RxvtShifted",
+     {
+         {"Ctrl+arrows rxvt", "\x1bOa\x1bOb\x1bOc\x1bOd", {0, 141, 0, 145, 0, 116, 0, 115}},
+         {"rxvt Ctrl+Del", "\x1b[3^", {0, 147}},
+         {"rxvt Ctrl+PgUp, Shift+Ins", "\x1b[5^\x1b[2$", {0, 132, 0, 82}},
+         {"rxvt Ctrl+Shift+Del counts as Ctrl", "\x1b[3@", {0, 147}},
+         {"rxvt Shift+Up is Up", "\x1b[a", {0, 72}},
+         {"rxvt Shift+Down, Shift+Left", "\x1b[b\x1b[d", {0, 80, 0, 75}},
+         {"rxvt modifier without a number", "\x1b[^", {}},
+     }},
+    {"AltPrefix",
+     {
+         // Alt with a letter or a digit.
+         {"Alt+x", "\x1bx", {0, 45}},
+         {"Alt+X", "\x1bX", {0, 45}},
+         {"Alt+q, Alt+m", "\x1bq\x1bm", {0, 16, 0, 50}},
+         {"Alt+1, Alt+5, Alt+0", "\x1b\x31\x1b\x35\x1b\x30", {0, 120, 0, 124, 0, 129}},
+         {"Alt+- Alt+=", "\x1b-\x1b=", {0, 130, 0, 131}},
+         {"Alt+Backspace, Alt+Enter", "\x1b\x7f\x1b\r", {0, 14, 0, 28}},
+         {"Alt+Backspace as ^H", "\x1b\x08", {0, 14}},
+         {"Alt+P: Esc P with nothing after it", "\x1bP", {0, 25}},
+         {"Alt with a sign that has no PC code: dropped", "\x1b.", {}},
+     }},
+    {"LoneEsc",
+     {
+         {"lone Esc", "\x1b", {27}},
+         {"two Esc", "\x1b\x1b", {27, 27}},
+         {"Esc before a control", "\x1b\t", {27, 9}},
+         {"Esc then a sequence", "\x1b\x1b[A", {27, 0, 72}},
+         {"Esc before a non-ASCII character", "\x1b\xc3\xa9", {27, 130}},
+     }},
+    {"SeveralFormsOfOneKey",
+     {
+         {"Home forms", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {0, 71, 0, 71, 0, 71, 0, 71}},
+         {"End forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {0, 79, 0, 79, 0, 79, 0, 79}},
+     }},
+    {"UnknownSequences",
+     {
+         // Unknown and malformed sequences vanish whole.
+         {"unknown CSI", "\x1b[1;2;3Xz", {'z'}},
+         {"unknown numbered key", "\x1b[99~", {}},
+         {"device attributes reply", "\x1b[?62;22c", {}},
+         {"cursor position report", "\x1b[12;40R", {}},
+         {"focus report", "\x1b[I\x1b[O", {}},
+         {"SGR mouse report", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},
+         {"old mouse report", "\x1b[M !!b", {'b'}},
+         {"bracketed paste markers", "\x1b[200~ok\x1b[201~", {'o', 'k'}},
+         {"unfinished CSI at the wait's end", "\x1b[1;5", {}},
+         {"CSI alone at the wait's end", "\x1b[", {}},
+         {"CSI cut short by a new sequence", "\x1b[1\x1b[B", {0, 80}},
+         {"CSI cut short by a control", "\x1b[1\r", {13}},
+         {"overlong CSI", "\x1b[" + std::string(200, '1') + "Ab", {'b'}},
+     }},
+    {"StringSequences",
+     {
+         // Operating-system commands, device-control strings and the other
+         // strings never reach a field, nor does their terminator act as a key.
+         {"OSC ended by BEL",
+          "\x1b]0;pwn\x07"
+          "a",
+          {'a'}},
+         {"OSC ended by ST", "\x1b]0;pwn\x1b\\b", {'b'}},
+         {"DCS", "\x1bPq abc\x1b\\z", {'z'}},
+         {"APC", "\x1b_hidden\x1b\\", {}},
+         {"PM", "\x1b^note\x1b\\", {}},
+         {"SOS", "\x1bXtext\x1b\\", {}},
+         {"Esc X with more at once: a string, not Alt+X", "\x1bXy", {}},
+         {"controls inside a string are part of it", "\x1b]2;a\rb\x03\x7f\x07", {}},
+         {"BEL ends only an OSC",
+          "\x1bPab\x07"
+          "cd\x1b\\e",
+          {'e'}},
+         {"a string cut short by a key sequence", "\x1b]0;ti\x1b[A", {0, 72}},
+         {"a string cut short by Alt+x", "\x1b_ab\x1bx", {0, 45}},
+         {"unfinished at the wait's end", "\x1b]0;never ends", {}},
+         {"unfinished with an Esc at the wait's end", "\x1bPabc\x1b", {}},
+         {"4096 bytes are still one string",
+          "\x1b]" + std::string(4096, 'a') +
+              "\x07"
+              "b",
+          {'b'}},
+         {"a longer one is given up there", "\x1b_" + std::string(4099, 'x'), {'x', 'x'}},
+     }},
+    {"Utf8",
+     {
+         {"e acute", "\xc3\xa9", {130}},
+         {"u diaeresis, one half", "\xc3\xbc\xc2\xbd", {129, 171}},
+         {"box drawing", "\xe2\x94\x82", {179}},
+         {"unmappable: dropped", "\xe2\x82\xac", {}},
+         {"a glyph of a control code never becomes that code", "\xe2\x98\xba", {}},
+         {"stray continuation byte", "\x80x", {'x'}},
+         {"broken character", "\xc3y", {'y'}},
+         {"overlong form", "\xc0\xaf\xe0\x80\xaf", {}},
+         {"character cut short at the wait's end", "\xe2\x94", {}},
+     }},
+};
+
+class KeyProtocolTest : public ::testing::TestWithParam<Group> {};
+
+TEST_P(KeyProtocolTest, DecodesEveryCaseWholeAndByteByByte) {
+  for (const Case& c : GetParam().cases) {
     for (bool byte_by_byte : {false, true}) {
       KeyDecoder decoder;
       EXPECT_EQ(Decode(decoder, c.bytes, byte_by_byte), c.codes)
           << c.what << (byte_by_byte ? " (byte by byte)" : " (whole)");
       EXPECT_FALSE(decoder.Waiting()) << c.what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyDecoderTest, KeyProtocolTest, ::testing::ValuesIn(kGroups),
+                         [](const ::testing::TestParamInfo<Group>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Codes from a bracketed paste carry the number of their paste; typed ones 0.
+TEST(KeyDecoderTest, MarksTheCodesOfEachBracketedPaste) {
+  struct PasteCase {
+    const char* what;
+    std::string bytes;
+    std::vector<int> codes;
+    std::vector<uint32_t> pastes;
+  };
+  const PasteCase kPastes[] = {
+      {"typed around a paste", "a\x1b[200~bc\x1b[201~d", {'a', 'b', 'c', 'd'}, {0, 1, 1, 0}},
+      {"two pastes", "\x1b[200~x\x1b[201~\x1b[200~y\x1b[201~", {'x', 'y'}, {1, 2}},
+      {"an extended key in a paste", "\x1b[200~\x1b[A\x1b[201~", {0, 72}, {1, 1}},
+      {"a paste not ended yet", "\x1b[200~ab", {'a', 'b'}, {1, 1}},
+      {"an end without a start", "\x1b[201~a", {'a'}, {0}},
+      {"a start inside a paste keeps it one", "\x1b[200~a\x1b[200~b\x1b[201~", {'a', 'b'}, {1, 1}},
+      {"a string in a paste is swallowed",
+       "\x1b[200~a\x1b]0;t\x07"
+       "b\x1b[201~",
+       {'a', 'b'},
+       {1, 1}},
+      {"the end mark ends a string left open", "\x1b[200~a\x1b]0;t\x1b[201~b", {'a', 'b'}, {1, 0}},
+  };
+  for (const PasteCase& c : kPastes) {
+    for (bool byte_by_byte : {false, true}) {
+      KeyDecoder decoder;
+      std::vector<uint32_t> pastes;
+      EXPECT_EQ(Decode(decoder, c.bytes, byte_by_byte, &pastes), c.codes) << c.what;
+      EXPECT_EQ(pastes, c.pastes) << c.what << (byte_by_byte ? " (byte by byte)" : " (whole)");
     }
   }
 }

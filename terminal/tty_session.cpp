@@ -1,0 +1,330 @@
+#include "terminal/tty_session.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+
+#include "terminal/speaker.h"
+
+namespace quarnelbrook::detail {
+
+namespace {
+
+// What the signal handlers use, all prepared before the first handler is
+// installed; the handlers only read it and make async-signal-safe calls.
+// Set up: no auto-wrap (the last cell never scrolls), bracketed paste on.
+constexpr char kSetUp[] = "\x1b[?7l\x1b[?2004h";
+// Restored: colours, auto-wrap, cursor, bracketed paste off.
+constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
+termios saved_modes;
+termios raw_modes;
+volatile sig_atomic_t raw_active = 0;
+volatile sig_atomic_t redraw_pending = 0;
+volatile sig_atomic_t ending = 0;   // on the way out: a continue must not go raw again
+int wake_pipe[2] = {-1, -1};
+
+// What goes out when the terminal is given back: where the program leaves
+// the cursor, then the restore string. Two slots: a handler reads the one in
+// use while the next is written.
+struct GivingBack {
+  char bytes[192];
+  size_t size;
+};
+GivingBack giving_back[2] = {};
+volatile sig_atomic_t giving_back_slot = 0;
+
+// Every signal whose default action ends the process; the real-time
+// signals, which end it too, are added where they are installed.
+constexpr int kFatalSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGPIPE,
+    SIGXCPU,   SIGXFSZ, SIGSYS, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef __linux__
+    SIGIO,   // SIGPOLL too: one signal here. Elsewhere its default is to be ignored.
+#endif
+};
+
+// How long a fatal signal waits for the terminal to take the restore string.
+constexpr int kSignalRestoreWaitMs = 250;
+
+// Writes what the terminal takes within `wait_ms`. A terminal that reads
+// nothing (stopped, or its window frozen) must not keep a fatal signal from
+// ending the program. When the terminal does not take all of it at once,
+// what is still queued for it (an update cut off in the middle, perhaps of
+// an escape sequence) is discarded and the whole string written again, so
+// that it is what the terminal reads next. Safe in a signal handler.
+void WriteAheadWithin(int fd, const char* data, size_t size, int wait_ms) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);   // the file is shared: put back below
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const char* const whole = data;
+  const size_t whole_size = size;
+  bool flushed = false;
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (!flushed) {
+      flushed = true;
+      tcflush(fd, TCOFLUSH);
+      data = whole;
+      size = whole_size;
+      continue;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited_ms =
+        (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited_ms >= wait_ms) break;
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(wait_ms - waited_ms));
+  }
+  fcntl(fd, F_SETFL, flags);
+}
+
+// Sets the terminal's modes; false when the terminal refused. Safe in a
+// signal handler.
+bool SetModes(const termios& modes) {
+  for (;;) {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Safe in a signal handler. With `wait_ms` at -1 the restore string waits
+// for the terminal as long as it takes.
+// The flag is cleared only once the modes are back, so a signal that comes
+// while an ordinary restore is stuck writing still puts them back. Should the
+// terminal refuse its old modes, nothing more can be done: the modes are
+// the terminal's to keep.
+void RestoreTerminal(int wait_ms = -1) {
+  if (!raw_active) return;
+  SilenceSpeaker();
+  const GivingBack& text = giving_back[giving_back_slot];
+  if (wait_ms < 0) {
+    WriteFully(STDOUT_FILENO, text.bytes, text.size);
+  } else {
+    WriteAheadWithin(STDOUT_FILENO, text.bytes, text.size, wait_ms);
+  }
+  (void)SetModes(saved_modes);
+  raw_active = 0;
+}
+
+// Restores for good: the program is ending.
+void RestoreAtEnd() {
+  ending = 1;
+  RestoreTerminal();
+}
+
+void WakeReader() {
+  const char byte = 0;
+  (void)!write(wake_pipe[1], &byte, 1);
+}
+
+// The flag goes up first: a signal between the two steps must restore.
+// POSIX lets tcsetattr succeed when only some of the modes took, so the
+// modes that make raw mode are read back.
+bool EnterRawMode() {
+  raw_active = 1;
+  if (!SetModes(raw_modes)) return false;
+  termios now{};
+  if (tcgetattr(STDIN_FILENO, &now) != 0) return false;
+  constexpr tcflag_t kLineModes = ICANON | ECHO | ISIG | IEXTEN;
+  if ((now.c_lflag & kLineModes) != 0 || (now.c_iflag & (IXON | ICRNL)) != 0) return false;
+  WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
+  return true;
+}
+
+void OnFatalSignal(int signal_number) {
+  ending = 1;
+  RestoreTerminal(kSignalRestoreWaitMs);
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);   // delivered with the default action once this returns
+}
+
+void OnWindowChange(int) {
+  const int saved_errno = errno;
+  redraw_pending = 1;
+  WakeReader();
+  errno = saved_errno;
+}
+
+// A stop request from outside (Ctrl+Z is a key here): the shell gets its
+// terminal back while the program is stopped. SIGSTOP, unlike SIGTSTP,
+// stops a process whose group has no shell too. A terminal that refuses raw
+// mode on the way back leaves nothing to do here: the keys read as they come.
+void OnStop(int) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  raise(SIGSTOP);
+  if (!raw_active) (void)EnterRawMode();   // continued
+  errno = saved_errno;
+}
+
+// Continued, after our own stop or an outside SIGSTOP: the modes and the
+// screen may have been changed meanwhile.
+void OnContinue(int) {
+  if (ending) return;
+  const int saved_errno = errno;
+  (void)EnterRawMode();
+  redraw_pending = 1;
+  WakeReader();
+  errno = saved_errno;
+}
+
+void Handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK | SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// A signal the caller ignores (a run under nohup) stays ignored.
+void HandleUnlessIgnored(int signal_number, void (*handler)(int)) {
+  struct sigaction before {};
+  if (sigaction(signal_number, nullptr, &before) != 0) return;   // not a signal here
+  if (before.sa_handler != SIG_IGN) Handle(signal_number, handler);
+}
+
+void InstallHandlers() {
+  static char alternate_stack[64 * 1024];   // a stack overflow still restores
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  sigaltstack(&stack, nullptr);
+  for (int signal_number : kFatalSignals) HandleUnlessIgnored(signal_number, OnFatalSignal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    HandleUnlessIgnored(signal_number, OnFatalSignal);
+  }
+#endif
+  HandleUnlessIgnored(SIGTSTP, OnStop);
+  // Neither ends nor stops the program: handled whatever the caller set.
+  Handle(SIGWINCH, OnWindowChange);
+  Handle(SIGCONT, OnContinue);
+  std::atexit(RestoreAtEnd);
+  std::set_terminate([] {
+    RestoreAtEnd();
+    std::abort();
+  });
+}
+
+termios RawModes(const termios& modes) {
+  termios raw = modes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// Both ends non-blocking and closed on exec.
+bool OpenWakePipe(int ends[2]) {
+#ifdef __linux__
+  return pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0;
+#else
+  if (pipe(ends) != 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    const int flags = fcntl(ends[i], F_GETFL);
+    if (flags < 0 || fcntl(ends[i], F_SETFL, flags | O_NONBLOCK) != 0 ||
+        fcntl(ends[i], F_SETFD, FD_CLOEXEC) != 0) {
+      close(ends[0]);
+      close(ends[1]);
+      ends[0] = ends[1] = -1;
+      return false;
+    }
+  }
+  return true;
+#endif
+}
+
+}   // namespace
+
+void WriteFully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void SetLeavingBytes(std::string_view bytes) {
+  constexpr std::string_view restore(kRestore, sizeof kRestore - 1);
+  GivingBack& text = giving_back[1 - giving_back_slot];
+  if (bytes.size() + restore.size() > sizeof text.bytes) bytes = {};
+  bytes.copy(text.bytes, bytes.size());
+  restore.copy(text.bytes + bytes.size(), restore.size());
+  text.size = bytes.size() + restore.size();
+  giving_back_slot = 1 - giving_back_slot;
+}
+
+bool StartTtySession() {
+  SetLeavingBytes({});
+  if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
+  raw_modes = RawModes(saved_modes);
+  if (!OpenWakePipe(wake_pipe)) return false;
+  InstallHandlers();
+  return EnterRawMode();
+}
+
+void EndTtySession() {
+  RestoreAtEnd();
+}
+
+bool TtyTaken() {
+  return raw_active != 0;
+}
+
+int WakeDescriptor() {
+  return wake_pipe[0];
+}
+
+bool ReadWindowSize(int& columns, int& rows) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return false;
+  }
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+bool TakeRedrawRequest() {
+  if (!redraw_pending) return false;
+  redraw_pending = 0;
+  char bytes[64];
+  while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  return true;
+}
+
+}   // namespace quarnelbrook::detail

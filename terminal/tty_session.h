@@ -1,0 +1,47 @@
+// The tty the program runs on, taken over and given back: raw mode, the set-up
+// and restore strings, and the signal handlers that put the terminal back on
+// every way out. The only code of the terminal layer that runs in a signal
+// handler; what it does there is async-signal-safe.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace quarnelbrook::detail {
+
+// Takes over the terminal on standard input and output: saves its modes,
+// installs the signal handlers, switches to raw mode (TCSANOW: keys typed
+// before the program was ready stay to be read) and sends the set-up string.
+// False when the terminal's modes cannot be read or raw mode does not take;
+// the caller then ends the program, which puts back whatever was changed.
+bool StartTtySession();
+
+// Puts the terminal back as it was, waiting as long as it takes for the
+// terminal to read the restore string. For good: a later continue signal
+// does not take the terminal again. Does nothing when it is not taken.
+void EndTtySession();
+
+// Sets the bytes sent just before the restore string whenever the terminal
+// is given back (every way out, a stop): where the program leaves the
+// cursor. Not for a signal handler; a handler that comes meanwhile sends the
+// bytes set before. Bytes too long for the prepared space are left out.
+void SetLeavingBytes(std::string_view bytes);
+
+// Whether the terminal is taken (raw) now.
+bool TtyTaken();
+
+// Readable when a signal asked for the whole screen to be drawn again (a
+// resize, a return from a stop); -1 before the session starts.
+int WakeDescriptor();
+
+// True once per such request since the last call; empties the wake pipe.
+bool TakeRedrawRequest();
+
+// The terminal window's size in cells; false when the terminal does not say.
+bool ReadWindowSize(int& columns, int& rows);
+
+// Writes all of `data` to `fd`, waiting as long as it takes; gives up on an
+// error. Async-signal-safe.
+void WriteFully(int fd, const char* data, size_t size);
+
+}   // namespace quarnelbrook::detail
