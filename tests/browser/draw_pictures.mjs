@@ -1,6 +1,8 @@
 // Draws docs/browser/<name>.png again: the page's canvas at the end of each
 // run of the terminal build's pictures, in a 1000x700 window at one device
-// pixel per CSS pixel, with the cursor and blinking held steady.
+// pixel per CSS pixel, with the cursor and blinking held steady. The letters
+// are in the system's monospace font (DejaVu Sans Mono on Debian), so a
+// machine with another font draws other pictures.
 //
 //   node tests/browser/draw_pictures.mjs [DIR]
 import { mkdirSync, writeFileSync } from 'node:fs';
