@@ -111,8 +111,9 @@ std::string RealToText(double value, uint8_t width, uint8_t decimals, uint8_t ca
   integer = first == std::string::npos ? "0" : integer.substr(first);
   const std::string fraction = shown.substr(integer_length);
 
-  // A value that rounds to zero is shown without a sign.
-  const bool negative = value < 0 && shown.find_first_not_of('0') != std::string::npos;
+  // Every negative value has its sign, one that rounds to zero too; zero
+  // itself has none, even the -0.0 that arithmetic can give.
+  const bool negative = value < 0;
   std::string text = negative ? "-" : "";
   text += integer;
   if (places > 0) text += "." + fraction;

@@ -53,9 +53,12 @@ namespace detail {
 
 bool IsValidDate(DateRec d) {
   if (d.Year < 1 || d.Year > 9999 || d.Month < 1 || d.Month > 12 || d.Day < 1) return false;
-  const int length = DaysBeforeMonth[d.Month + 1] - DaysBeforeMonth[d.Month] +
-                     (d.Month == 2 && IsLeapYear(d.Year) ? 1 : 0);   // 28..31
-  return d.Day <= length;
+  return d.Day <= DaysInMonth(d.Year, d.Month);
+}
+
+int16_t DaysInMonth(int16_t year, int16_t month) {
+  const int leap_day = month == 2 && IsLeap(year) ? 1 : 0;
+  return static_cast<int16_t>(DaysBeforeMonth[month + 1] - DaysBeforeMonth[month] + leap_day);
 }
 
 DayCount CountDay(DateRec d) {

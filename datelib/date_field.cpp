@@ -7,13 +7,14 @@
 #include "console/console.h"
 #include "datelib/calendar.h"
 #include "datelib/date_text.h"
+#include "datelib/internal/calendar_internal.h"
 #include "screenlib/commands.h"
+#include "screenlib/internal/field_keys.h"
 #include "screenlib/line_editor.h"
 #include "screenlib/navigation.h"
 #include "screenlib/prompts.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
-#include "screenlib/text_ops.h"
 
 namespace quarnelbrook {
 
@@ -21,7 +22,9 @@ namespace {
 
 constexpr char kFill = '_';
 constexpr char kBackspace = 8;
-constexpr size_t kFieldLength = 10;   // mm/dd/yyyy
+constexpr std::string_view kMask = "__/__/____";   // mm/dd/yyyy
+constexpr size_t kFieldLength = kMask.size();
+constexpr uint8_t kLastColumn = 80;
 
 enum DateError : int16_t { kDateValid = 0, kInvalidMonth = 1, kInvalidDay = 2 };
 
@@ -32,14 +35,20 @@ struct DateField {
   DateRec& date;
   uint8_t column, row;
   std::string buffer;   // the characters entered, a beginning of "mm/dd/yyyy"
-  std::string mask;
   int16_t this_field;
   int16_t error;
 };
 
+// A full field whose last cell is column 80 has no cell behind it: the
+// cursor waits on that last character, as in the line editor, and not on
+// the next row, where the write of column 80 took it.
+bool WaitsOnLastCell(const DateField& f) {
+  return f.buffer.size() == kFieldLength && f.column + kFieldLength - 1 == kLastColumn;
+}
+
 void ShowEmptyField(DateField& f) {
   f.buffer.clear();
-  WriteAt(f.mask, f.column, f.row);
+  WriteAt(kMask, f.column, f.row);
   GotoXY(f.column, f.row);
 }
 
@@ -63,6 +72,12 @@ void EraseDigit(DateField& f) {
   const size_t length = f.buffer.size();
   if (length == 0) {
     Click();
+    return;
+  }
+  if (WaitsOnLastCell(f)) {   // on the last digit itself, which the fill replaces
+    WriteChar(kFill);
+    f.buffer.pop_back();
+    GotoXY(kLastColumn, f.row);
     return;
   }
   const bool behind_slash = length == 3 || length == 6;
@@ -128,10 +143,7 @@ void ParseDateBuffer(DateField& f) {
 int16_t ValidateDate(DateRec d) {
   if (SameDate(d, NullDate)) return kDateValid;
   if (d.Month < 1 || d.Month > 12) return kInvalidMonth;
-  if (d.Day < 1 || d.Day > 31) return kInvalidDay;
-  const bool short_month = d.Month == 4 || d.Month == 6 || d.Month == 9 || d.Month == 11;
-  if (short_month && d.Day > 30) return kInvalidDay;
-  if (d.Month == 2 && d.Day > (IsLeapYear(d.Year) ? 29 : 28)) return kInvalidDay;
+  if (d.Day < 1 || d.Day > detail::DaysInMonth(d.Year, d.Month)) return kInvalidDay;
   return kDateValid;
 }
 
@@ -151,8 +163,7 @@ void EndField(DateField& f, KeyCommand command) {
 }   // namespace
 
 void EditDate(DateRec& date, uint8_t column, uint8_t row) {
-  DateField f{date, column, row, "", "", FieldNo, kDateValid};
-  f.mask = RepeatChar(kFill, 2) + "/" + RepeatChar(kFill, 2) + "/" + RepeatChar(kFill, 4);
+  DateField f{date, column, row, "", FieldNo, kDateValid};
   if (SameDate(date, NullDate)) {
     ShowEmptyField(f);
   } else {
@@ -161,19 +172,21 @@ void EditDate(DateRec& date, uint8_t column, uint8_t row) {
     WriteAt(f.buffer, column, row);
   }
 
-  while (FieldNo == f.this_field) {
-    KeyCommand command = cmdNone;
-    ReadCommand(command);
-    if (DigitKeys.Contains(command)) {
-      EnterDigit(f, static_cast<char>(command));
-    } else if (EditingKeys.Contains(command)) {
-      EditBuffer(f, command);
-    } else if (TerminatorKeys.Contains(command)) {
-      EndField(f, command);
-    } else {
-      Click();
-    }
-  }
+  // The cursor stays where the last key left it, but for column 80.
+  detail::RunFieldKeys(
+      [&] {
+        if (WaitsOnLastCell(f)) GotoXY(kLastColumn, row);
+      },
+      [&](KeyCommand command) {
+        if (!DigitKeys.Contains(command)) return detail::FieldKey::kNotTyped;
+        EnterDigit(f, static_cast<char>(command));
+        return detail::FieldKey::kTyped;
+      },
+      [&](KeyCommand command) { EditBuffer(f, command); },
+      [&](KeyCommand command) {
+        EndField(f, command);
+        return FieldNo != f.this_field;
+      });
 
   if (f.error != kDateValid) date = NullDate;
   ShowDateAt(date, column, row);

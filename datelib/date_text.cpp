@@ -12,8 +12,6 @@ namespace quarnelbrook {
 
 namespace {
 
-constexpr int16_t kLongDateLength = 29;   // Wednesday, September 30, yyyy fills it exactly
-
 std::string TrimmedIntText(int32_t value, uint8_t width) {
   return RemoveChar(IntToText(value, width), ' ');
 }
@@ -35,7 +33,7 @@ std::string JulianText(JulianDate j) {
 }
 
 std::string LongDateText(DateRec d) {
-  if (SameDate(d, NullDate)) return PadRight("No Date", ' ', kLongDateLength);
+  if (SameDate(d, NullDate)) return PadRight("No Date", ' ', LongDateLength);
   // A month outside 1..12 has no name; the record is read as the arithmetic
   // reads it, with the surplus months carried into the year.
   if (d.Month < 1 || d.Month > 12) {
@@ -46,8 +44,8 @@ std::string LongDateText(DateRec d) {
   std::string text = std::string(DayName[detail::DayOfWeek(d)]) + "day, " +
                      std::string(MonthName[d.Month]) + " " + TrimmedIntText(d.Day, 2) + ", " +
                      TrimmedIntText(d.Year, 4);
-  if (text.size() > kLongDateLength) text.resize(kLongDateLength);
-  return PadRight(text, ' ', kLongDateLength);
+  if (text.size() > LongDateLength) text.resize(LongDateLength);
+  return PadRight(text, ' ', LongDateLength);
 }
 
 }   // namespace quarnelbrook

@@ -22,9 +22,13 @@ void ShowDateAt(DateRec d, uint8_t column, uint8_t row);
 // "YYYY/DDD".
 std::string JulianText(JulianDate j);
 
+// The length of every long form: "Wednesday, September 30, yyyy" fills it
+// exactly.
+inline constexpr uint8_t LongDateLength = 29;
+
 // The long form, for instance "Monday, May 7, 1990", padded with blanks to
-// exactly 29 characters and cut there; day and year without blanks.
-// NullDate gives "No Date" and 22 blanks.
+// exactly LongDateLength characters and cut there; day and year without
+// blanks. NullDate gives "No Date" and 22 blanks.
 std::string LongDateText(DateRec d);
 
 }   // namespace quarnelbrook

@@ -34,29 +34,40 @@ constexpr DateColumns kDateColumns[] = {{30, 16, 32}, {51, 47, 53}};
 
 constexpr uint8_t kFieldRow = 6, kLongDateRow = 8, kJulianRow = 10, kNextDayRow = 12,
                   kPreviousDayRow = 14, kLeapYearRow = 16;
-constexpr uint8_t kLongDateWidth = 29;
 constexpr uint8_t kComparisonColumn = 16, kOrderRow = 20, kCountRow = 21;
+// The count sentence of the widest spans runs past column 80 onto this row,
+// which holds nothing else.
+constexpr uint8_t kCountWrapRow = 22;
 constexpr int16_t kFirstHandledYear = 1563;
 constexpr int16_t kPauseStep = 3;
 constexpr size_t kDaysTextLength = 7;
 
 constexpr std::string_view BlankText = "          ";   // one result value
+// The day after 12/31/9999 lies in the year 10000, whose year is shown whole
+// rather than cut to a wrong one: the next day takes one cell more.
+constexpr uint8_t kNextDayWidth = 11;
 constexpr std::string_view kWipe20 = "                    ";
 constexpr std::string_view kWipe10 = "          ";
 
 // The two dates of the running screen.
 DateRec date1 = NullDate, date2 = NullDate;
-DateRec earlier_date = NullDate, later_date = NullDate;
+
+// The short form, with a year past 9999 whole.
+std::string NextDayText(const DateRec& date) {
+  std::string text = DateText(date);
+  if (date.Year > 9999) text = text.substr(0, 6) + IntToText(date.Year);
+  return PadRight(text, ' ', kNextDayWidth);
+}
 
 void ShowDerivedValues(const DateRec& date, const DateColumns& at) {
   GotoXY(at.long_date, kLongDateRow);
-  WriteText(LongDateText(date), kLongDateWidth);
+  WriteText(LongDateText(date), LongDateLength);
   JulianDate julian{};
   DateToJulian(date, julian);
   WriteAt(JulianText(julian), at.value, kJulianRow);
   DateRec work_date = date;
   NextDay(work_date);
-  ShowDateAt(work_date, at.field, kNextDayRow);
+  WriteAt(NextDayText(work_date), at.field, kNextDayRow);
   work_date = date;
   PreviousDay(work_date);
   ShowDateAt(work_date, at.field, kPreviousDayRow);
@@ -65,8 +76,9 @@ void ShowDerivedValues(const DateRec& date, const DateColumns& at) {
 
 void BlankDerivedValues(const DateColumns& at) {
   GotoXY(at.long_date, kLongDateRow);
-  WriteText("", kLongDateWidth);
+  WriteText("", LongDateLength);
   for (uint8_t row = kJulianRow; row <= kLeapYearRow; ++row) WriteAt(BlankText, at.field, row);
+  WriteAt(RepeatChar(' ', kNextDayWidth), at.field, kNextDayRow);
 }
 
 // Edits date n (1 or 2). A year the calendar rules cannot reach is refused
@@ -97,6 +109,7 @@ void SetMenuDate() {
 }
 
 void ShowDateComparison() {
+  ClearLine(1, kCountWrapRow);
   if (SameDate(date1, NullDate) || SameDate(date2, NullDate)) {
     ClearLine(kComparisonColumn, kOrderRow);
     ClearLine(kComparisonColumn, kCountRow);
@@ -114,8 +127,8 @@ void ShowDateComparison() {
   WriteText(DateText(date2));
   WriteText(kWipe20);
 
-  earlier_date = first_is_later ? date2 : date1;
-  later_date = first_is_later ? date1 : date2;
+  const DateRec earlier_date = first_is_later ? date2 : date1;
+  const DateRec later_date = first_is_later ? date1 : date2;
   std::string days = RemoveChar(RealToText(DaysBetween(earlier_date, later_date), 7, 0), ' ');
   if (days.size() > kDaysTextLength) days.resize(kDaysTextLength);
   WriteAt("There are ", kComparisonColumn, kCountRow);

@@ -1,11 +1,16 @@
 #include "demo/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
+#include <climits>
 #include <optional>
 #include <string>
 
@@ -22,11 +27,29 @@ constexpr size_t kMaxFileNameLength = 14;
 constexpr int kShortRead = 100;
 constexpr int kShortWrite = 101;
 constexpr int kMaxLinkHops = 40;   // as many as the kernel follows
+constexpr std::string_view kTemporaryPrefix = ".IO23.CFG.";
+
+// Opening a file never waits (a FIFO with no writer would hold it for good)
+// and never makes a terminal the program's controlling one.
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 SettingsWriter settings_writer = nullptr;
 
 [[noreturn]] void FailWithErrno(std::string_view place) {
   RunTimeError(errno, place);
+}
+
+// The error a save or a read of something other than a regular file ends
+// with: the system's own for a directory, "no such device or address" for the rest.
+int NotARegularFileError(mode_t mode) {
+  return S_ISDIR(mode) ? EISDIR : ENXIO;
+}
+
+// 0 when the open file is a regular file, otherwise the error to end with.
+int RegularFileError(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return errno;
+  return S_ISREG(info.st_mode) ? 0 : NotARegularFileError(info.st_mode);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -35,21 +58,88 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The path the name finally stands for once every symbolic link on the way
-// is followed; the last one may point at a file that does not exist yet.
-// `found` tells whether it does, and `info` then describes it.
-std::string FollowLinks(std::string path, bool& found, struct stat& info) {
+// Follows every symbolic link on the way from `path` to what it finally
+// stands for; the last one may point at a file that does not exist yet.
+// `found` tells whether it does, and `info` then describes it (never a
+// link). Returns 0 or the system's error.
+int FollowLinks(std::string& path, bool& found, struct stat& info) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     found = lstat(path.c_str(), &info) == 0;
-    if (!found || !S_ISLNK(info.st_mode)) return path;
+    if (!found) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(info.st_mode)) return 0;
     std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
     const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) FailWithErrno("SaveSettings");
+    if (length < 0) return errno;
     target.resize(static_cast<size_t>(length));
+    if (target.empty()) return ENOENT;
     path = (target.front() == '/') ? target : DirectoryOf(path) + "/" + target;
   }
-  errno = ELOOP;
-  FailWithErrno("SaveSettings");
+  return ELOOP;
+}
+
+// The process number in a temporary file's name ".IO23.CFG.<pid>.<n>", or
+// nothing for any other name.
+std::optional<pid_t> TemporaryFileOwner(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return std::nullopt;
+  name.remove_prefix(kTemporaryPrefix.size());
+  long long pid = 0;
+  size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+    pid = pid * 10 + (name[i] - '0');
+    if (pid > INT_MAX) return std::nullopt;
+  }
+  if (i == 0 || pid == 0 || i + 1 >= name.size() || name[i] != '.') return std::nullopt;
+  for (++i; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files that saves of ended runs left in `directory`
+// (killed part-way, they had no chance to). A file of a process that still
+// runs may be its save in progress and stays; one with this process's
+// number is an earlier run's, as this process has no save in progress.
+void RemoveLeftoverTemporaryFiles(const std::string& directory) {
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  const int saved_errno = errno;
+  while (const dirent* entry = readdir(listing)) {
+    const std::optional<pid_t> owner = TemporaryFileOwner(entry->d_name);
+    if (!owner) continue;
+    const bool ended = *owner == getpid() || (kill(*owner, 0) != 0 && errno == ESRCH);
+    struct stat info {};
+    if (ended && fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+  }
+  closedir(listing);
+  errno = saved_errno;
+}
+
+// The leftovers can lie beside the settings file and beside the file a link
+// of that name leads to, where saves make their temporary files.
+void RemoveLeftoversOfEarlierSaves() {
+  std::string target = kSettingsFileName;
+  bool found = false;
+  struct stat info {};
+  RemoveLeftoverTemporaryFiles(".");
+  if (FollowLinks(target, found, info) == 0 && DirectoryOf(target) != ".") {
+    RemoveLeftoverTemporaryFiles(DirectoryOf(target));
+  }
+}
+
+// Opens `path` with `access` when it is a regular file, checked on what was
+// opened; -1 with errno set otherwise.
+int OpenRegularFile(const std::string& path, int access) {
+  const int fd = open(path.c_str(), access | kOpenFlags | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  if (const int error = RegularFileError(fd)) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 void EncodeRecord(uint8_t (&bytes)[kSettingsBytes]) {
@@ -67,42 +157,145 @@ void DecodeRecord(const uint8_t (&bytes)[kSettingsBytes]) {
   }
 }
 
-// Creates a file no one else has in `directory`; its mode follows the umask
-// like any new file.
-int CreateTemporaryFile(const std::string& directory, std::string& name) {
-  for (unsigned attempt = 0;; ++attempt) {
-    name = directory + "/.IO23.CFG." + std::to_string(getpid()) + "." + std::to_string(attempt);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-}
-
-// Ends the program for a failure after the temporary file was made; the
-// file goes first so that nothing of the attempt is left behind.
-[[noreturn]] void Abandon(int fd, const std::string& temporary, int code) {
-  if (fd >= 0) close(fd);
-  unlink(temporary.c_str());
-  RunTimeError(code, "SaveSettings");
-}
-
-// Holds back the signals that end the program while the temporary file
-// exists: one that comes meanwhile ends the program once the file has been
-// renamed or removed, not with the file left behind.
-class EndingSignalsHeld {
+// Holds back every signal that can be held while a save runs, so that none
+// ends the program with a temporary file or half a record left; one that
+// comes meanwhile takes effect once the save is over. The faults a program
+// causes itself are not held: the system would not hold them anyway.
+class SaveSignalsHeld {
  public:
-  EndingSignalsHeld() {
+  SaveSignalsHeld() {
     sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&held, signal_number);
+    sigfillset(&held);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  ~SaveSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SaveSignalsHeld(const SaveSignalsHeld&) = delete;
+  SaveSignalsHeld& operator=(const SaveSignalsHeld&) = delete;
 
  private:
   sigset_t before_;
 };
+
+// A write past the file-size limit fails with EFBIG and also raises
+// SIGXFSZ, held during the save; the failure is reported as an error, so
+// the signal it raised must not end the program afterwards.
+void TakeBackFileSizeSignal() {
+  sigset_t file_size;
+  sigemptyset(&file_size);
+  sigaddset(&file_size, SIGXFSZ);
+  sigset_t pending;
+  if (sigpending(&pending) != 0 || sigismember(&pending, SIGXFSZ) != 1) return;
+  const timespec no_wait{0, 0};
+  sigtimedwait(&file_size, nullptr, &no_wait);
+}
+
+// Writes the record at the file's offset with one call: 0, the system's
+// error, or 101 when the call took fewer than 128 bytes.
+int WriteRecord(int fd, const uint8_t (&bytes)[kSettingsBytes]) {
+  const SettingsWriter writer = settings_writer ? settings_writer : &write;
+  ssize_t written;
+  do {
+    written = writer(fd, bytes, sizeof bytes);
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) {
+    const int error = errno;
+    if (error == EFBIG) TakeBackFileSizeSignal();
+    return error;
+  }
+  return written < static_cast<ssize_t>(sizeof bytes) ? kShortWrite : 0;
+}
+
+// True when a file the user may write gives its identity to a new file in
+// its place: the user owns it and it has one name, so owner, links and
+// (where the user may set them) group and permissions all carry over.
+bool ReplacingKeepsIdentity(int fd, const struct stat& info) {
+  if (info.st_uid != geteuid() || info.st_nlink != 1) return false;
+#if defined(__linux__)
+  // A file's access list would not carry over.
+  if (fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0) return false;
+#else
+  (void)fd;
+#endif
+  return true;
+}
+
+// How an attempt to replace the file whole went.
+enum class Replacing {
+  kDone,
+  kNotPossible,   // no new file could be made with the old one's identity, or no room for it
+  kFailed,
+};
+struct ReplaceResult {
+  Replacing outcome;
+  int error;
+};
+
+// Writes the record to a new file beside `target`, flushes it to disk and
+// renames it over `target`, which then holds either the old record or the
+// new one whatever happens. `old_info` describes the file replaced, if any.
+// The new file is gone again when this does not succeed.
+ReplaceResult ReplaceWhole(const std::string& target, const struct stat* old_info,
+                           const uint8_t (&bytes)[kSettingsBytes]) {
+  std::string temporary;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0; ++attempt) {
+    temporary = DirectoryOf(target) + "/" + std::string(kTemporaryPrefix) +
+                std::to_string(getpid()) + "." + std::to_string(attempt);
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return {Replacing::kNotPossible, errno};
+  }
+  auto give_up = [&](Replacing outcome, int error) {
+    if (fd >= 0) close(fd);
+    unlink(temporary.c_str());
+    return ReplaceResult{outcome, error};
+  };
+  auto no_room = [](int error) {
+    return error == ENOSPC || error == EDQUOT ? Replacing::kNotPossible : Replacing::kFailed;
+  };
+
+  if (old_info != nullptr) {
+    struct stat made {};
+    if (fstat(fd, &made) != 0) return give_up(Replacing::kFailed, errno);
+    if (made.st_gid != old_info->st_gid &&
+        fchown(fd, static_cast<uid_t>(-1), old_info->st_gid) != 0) {
+      return give_up(Replacing::kNotPossible, errno);
+    }
+    if (fchmod(fd, old_info->st_mode & 07777) != 0) return give_up(Replacing::kNotPossible, errno);
+  }
+  if (const int error = WriteRecord(fd, bytes)) return give_up(no_room(error), error);
+  if (fsync(fd) != 0) return give_up(no_room(errno), errno);
+  const int closing = close(fd);
+  fd = -1;
+  if (closing != 0) return give_up(no_room(errno), errno);
+
+  // Whatever took the old file's place meanwhile is replaced only when it is
+  // a regular file too.
+  struct stat now {};
+  if (lstat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+    return give_up(Replacing::kFailed, NotARegularFileError(now.st_mode));
+  }
+  if (rename(temporary.c_str(), target.c_str()) != 0) return give_up(Replacing::kFailed, errno);
+
+  // The rename is on disk once the directory is; a file system that cannot
+  // flush a directory has already kept it.
+  const int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    fsync(directory);
+    close(directory);
+  }
+  return {Replacing::kDone, 0};
+}
+
+// Writes the record over the start of the open file and cuts the file
+// behind it. The record goes first so that a write that fails part-way
+// still leaves a file with a whole record to read.
+int WriteInPlace(int fd, const uint8_t (&bytes)[kSettingsBytes]) {
+  if (const int error = WriteRecord(fd, bytes)) return error;
+  if (ftruncate(fd, kSettingsBytes) != 0) return errno;
+  if (fsync(fd) != 0) return errno;
+  return 0;
+}
 
 }   // namespace
 
@@ -112,15 +305,23 @@ void SetSettingsWriter(SettingsWriter writer) {
 
 bool FileExists(std::string_view name) {
   const std::string path(name.substr(0, kMaxFileNameLength));
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Only a regular file counts; anything else is not even opened.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = open(path.c_str(), O_RDWR | kOpenFlags);
   if (fd < 0) return false;
+  const bool regular = RegularFileError(fd) == 0;
   if (close(fd) != 0) FailWithErrno("FileExists");
-  return true;
+  return regular;
 }
 
 void ReadColorSettings() {
-  const int fd = open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
+  const int fd = open(kSettingsFileName, O_RDONLY | kOpenFlags);
   if (fd < 0) FailWithErrno("LoadSettings");
+  if (const int error = RegularFileError(fd)) {
+    close(fd);
+    RunTimeError(error, "LoadSettings");
+  }
   uint8_t bytes[kSettingsBytes];
   size_t got = 0;
   while (got < sizeof bytes) {
@@ -143,56 +344,55 @@ void ReadColorSettings() {
 }
 
 void WriteColorSettings() {
-  bool replaces_file = false;
-  struct stat old_info {};
-  const std::string target = FollowLinks(kSettingsFileName, replaces_file, old_info);
-  const std::string target_directory = DirectoryOf(target);
-
-  // A file the user may not write keeps its record, as it would if it were
-  // written in place; so does a directory of that name.
-  if (replaces_file) {
-    const int probe = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0) FailWithErrno("SaveSettings");
-    close(probe);
-  }
-
-  std::string temporary;
-  std::optional<EndingSignalsHeld> held(std::in_place);
-  const int fd = CreateTemporaryFile(target_directory, temporary);
-  if (fd < 0) FailWithErrno("SaveSettings");
-  if (replaces_file) {
-    // The new file takes over the old one's permissions (and owner, where
-    // the user may give it).
-    if (fchmod(fd, old_info.st_mode & 07777) != 0) Abandon(fd, temporary, errno);
-    if (old_info.st_uid != geteuid() || old_info.st_gid != getegid()) {
-      (void)!fchown(fd, old_info.st_uid, old_info.st_gid);
-    }
+  std::string target = kSettingsFileName;
+  bool found = false;
+  struct stat info {};
+  if (const int error = FollowLinks(target, found, info)) RunTimeError(error, "SaveSettings");
+  RemoveLeftoversOfEarlierSaves();
+  // Only a regular file is ever written or replaced; anything else is left
+  // as it is, unopened.
+  if (found && !S_ISREG(info.st_mode)) {
+    RunTimeError(NotARegularFileError(info.st_mode), "SaveSettings");
   }
 
   uint8_t bytes[kSettingsBytes];
   EncodeRecord(bytes);
-  const SettingsWriter writer = settings_writer ? settings_writer : &write;
-  ssize_t written;
-  do {
-    written = writer(fd, bytes, sizeof bytes);
-  } while (written < 0 && errno == EINTR);
-  if (written < 0) Abandon(fd, temporary, errno);
-  if (written < static_cast<ssize_t>(sizeof bytes)) Abandon(fd, temporary, kShortWrite);
-  if (fsync(fd) != 0) Abandon(fd, temporary, errno);
-  if (close(fd) != 0) Abandon(-1, temporary, errno);
-  if (rename(temporary.c_str(), target.c_str()) != 0) Abandon(-1, temporary, errno);
-  held.reset();
+  const SaveSignalsHeld held;
 
-  // The rename is on disk once the directory is; a file system that cannot
-  // flush a directory has already kept it.
-  const int directory = open(target_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);
-    close(directory);
+  if (!found) {
+    const ReplaceResult result = ReplaceWhole(target, nullptr, bytes);
+    if (result.outcome != Replacing::kDone) RunTimeError(result.error, "SaveSettings");
+    return;
   }
+
+  // A file the user may not write keeps its record, replaced or not.
+  const int fd = OpenRegularFile(target, O_WRONLY);
+  if (fd < 0) FailWithErrno("SaveSettings");
+  if (fstat(fd, &info) != 0) {
+    const int error = errno;
+    close(fd);
+    RunTimeError(error, "SaveSettings");
+  }
+  if (ReplacingKeepsIdentity(fd, info)) {
+    const ReplaceResult result = ReplaceWhole(target, &info, bytes);
+    if (result.outcome != Replacing::kNotPossible) {
+      close(fd);
+      if (result.outcome == Replacing::kFailed) RunTimeError(result.error, "SaveSettings");
+      return;
+    }
+  }
+  // Otherwise the file itself is written, as it is where a new one would
+  // not be the same file: another owner's, one with other names, one in a
+  // directory the user may not add to, or a full disk.
+  if (const int error = WriteInPlace(fd, bytes)) {
+    close(fd);
+    RunTimeError(error, "SaveSettings");
+  }
+  if (close(fd) != 0) FailWithErrno("SaveSettings");
 }
 
 void LoadSettings() {
+  RemoveLeftoversOfEarlierSaves();
   if (FileExists(kSettingsFileName) && !IsMonochrome()) {
     ReadColorSettings();
     ScreenBackground = ColorSettings[0];

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "screenlib/commands.h"
+#include "screenlib/internal/field_keys.h"
 #include "screenlib/line_editor.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
@@ -73,24 +74,27 @@ void EditInteger(int16_t& value, uint8_t width, uint8_t x, uint8_t y) {
   const uint8_t cells = std::min(FieldCellsOnScreen(width, x, y), kCapacity);
   std::string text = FieldTextOf(value, cells);
   // A value the field cannot hold is not shown cut: the field starts empty.
+  // The caller showed that value in more cells than the field has; the
+  // cells behind the field are blanked too, so that no digit of it is left
+  // to read as part of the field's number.
   const bool fits = text.size() <= cells;
+  const uint8_t shown =
+      fits || cells == 0 ? cells : FieldCellsOnScreen(static_cast<uint8_t>(text.size()), x, y);
   if (!fits) text.clear();
-  WriteAt(PadRight(text, '_', cells), x, y);
+  WriteAt(PadRight(PadRight(text, '_', cells), ' ', shown), x, y);
   if (!fits) Beep();
 
   auto cursor = static_cast<uint8_t>(text.size());
-  KeyCommand key;
-  do {
-    PlaceFieldCursor(x, cursor, y);
-    ReadCommand(key);
+  detail::RunLineFieldKeys(text, cursor, cells, x, y, [&](KeyCommand key) {
     if (key == '-') {
       TypeMinus(text, cursor, cells);
     } else if (DigitKeys.Contains(key)) {
       TypeDigit(text, cursor, key, cells, x, y);
     } else {
-      ApplyFieldKey(text, cursor, key, cells, x, y);
+      return detail::FieldKey::kNotTyped;
     }
-  } while (!TerminatorKeys.Contains(key));
+    return detail::FieldKey::kTyped;
+  });
 
   value = ValueOf(text, cells, x, y);
   if (cells > 0) WriteIntAt(value, cells, x, y);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "screenlib/navigation.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
@@ -100,17 +99,6 @@ void EditCommand(std::string& text, uint8_t& cursor, KeyCommand command, uint8_t
       break;
     default:
       break;
-  }
-}
-
-void ApplyFieldKey(std::string& text, uint8_t& cursor, KeyCommand key, uint8_t width, uint8_t x,
-                   uint8_t y) {
-  if (EditingKeys.Contains(key)) {
-    EditCommand(text, cursor, key, width, x, y);
-  } else if (TerminatorKeys.Contains(key)) {
-    MoveField(key);
-  } else {
-    Click();
   }
 }
 

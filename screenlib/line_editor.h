@@ -38,12 +38,6 @@ void InsertAtCursor(std::string& text, uint8_t& cursor, char ch, uint8_t width);
 void EditCommand(std::string& text, uint8_t& cursor, KeyCommand command, uint8_t width, uint8_t x,
                  uint8_t y);
 
-// Carries out a key the field's own typing rules did not take: a command of
-// EditingKeys as EditCommand does, a terminator by MoveField; any other key
-// clicks.
-void ApplyFieldKey(std::string& text, uint8_t& cursor, KeyCommand key, uint8_t width, uint8_t x,
-                   uint8_t y);
-
 // For a field text the typing rules should never let through: writes
 // "** CONVERSION ERROR " and the error position at column x, row y (the cell
 // behind the field) and ends the program with exit code 0.

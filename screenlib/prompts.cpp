@@ -1,5 +1,7 @@
 #include "screenlib/prompts.h"
 
+#include <span>
+
 #include "console/console.h"
 #include "screenlib/commands.h"
 #include "screenlib/navigation.h"
@@ -13,60 +15,64 @@ namespace {
 constexpr uint8_t kErrorRow = 23;
 constexpr uint8_t kPromptRow = 24;
 
+// A key a prompt takes: FieldNo moves on by `step`, or becomes `mark`.
+struct PromptKey {
+  KeyCommand key;
+  int16_t step;
+  int16_t mark;   // 0: none
+};
+
 struct Prompt {
   const char* text;
   uint8_t column;
+  std::span<const PromptKey> keys;
 };
 
-constexpr Prompt kPauseText{"PRESS SPACE BAR TO CONTINUE", 26};
-constexpr Prompt kPauseOrBackText{"PRESS SPACE BAR TO CONTINUE OR UP-ARROW TO GO BACK", 14};
+constexpr PromptKey kPauseKeys[] = {
+    {' ', 1, 0},
+    {cmdEscape, 0, EscapeMark},
+};
+constexpr PromptKey kPauseOrBackKeys[] = {
+    {' ', 1, 0},
+    {cmdUp, -1, 0},
+    {cmdPageUp, 0, PageUpMark},
+    {cmdEscape, 0, EscapeMark},
+};
+
+constexpr Prompt kPauseText{"PRESS SPACE BAR TO CONTINUE", 26, kPauseKeys};
+constexpr Prompt kPauseOrBackText{"PRESS SPACE BAR TO CONTINUE OR UP-ARROW TO GO BACK", 14,
+                                  kPauseOrBackKeys};
 
 uint8_t UpperCase(uint8_t ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
 }
 
-}   // namespace
-
-void Pause() {
+// Shows the prompt on the prompt line and waits for one of its keys, which
+// moves FieldNo; every other key clicks. The prompt line is cleared after.
+void WaitAtPrompt(const Prompt& prompt) {
   ClearLine(1, kPromptRow);
-  WriteAt(kPauseText.text, kPauseText.column, kPromptRow);
-  for (;;) {
+  WriteAt(prompt.text, prompt.column, kPromptRow);
+  const PromptKey* taken = nullptr;
+  while (taken == nullptr) {
     KeyCommand key;
     ReadCommand(key);
-    if (key == ' ') {
-      FieldNo = static_cast<int16_t>(FieldNo + 1);
-      break;
+    for (const PromptKey& candidate : prompt.keys) {
+      if (candidate.key == key) taken = &candidate;
     }
-    if (key == cmdEscape) {
-      FieldNo = EscapeMark;
-      break;
-    }
-    Click();
+    if (taken == nullptr) Click();
   }
+  FieldNo = taken->mark != 0 ? taken->mark : static_cast<int16_t>(FieldNo + taken->step);
   ClearLine(1, kPromptRow);
 }
 
+}   // namespace
+
+void Pause() {
+  WaitAtPrompt(kPauseText);
+}
+
 void PauseOrBack() {
-  ClearLine(1, kPromptRow);
-  WriteAt(kPauseOrBackText.text, kPauseOrBackText.column, kPromptRow);
-  for (;;) {
-    KeyCommand key;
-    ReadCommand(key);
-    if (key == ' ') {
-      FieldNo = static_cast<int16_t>(FieldNo + 1);
-    } else if (key == cmdUp) {
-      FieldNo = static_cast<int16_t>(FieldNo - 1);
-    } else if (key == cmdPageUp) {
-      FieldNo = PageUpMark;
-    } else if (key == cmdEscape) {
-      FieldNo = EscapeMark;
-    } else {
-      Click();
-      continue;
-    }
-    break;
-  }
-  ClearLine(1, kPromptRow);
+  WaitAtPrompt(kPauseOrBackText);
 }
 
 void AskYesNo(uint8_t& answer, uint8_t x, uint8_t y) {

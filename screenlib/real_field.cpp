@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "screenlib/commands.h"
+#include "screenlib/internal/field_keys.h"
 #include "screenlib/line_editor.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
@@ -135,17 +136,17 @@ void EditReal(double& value, uint8_t width, uint8_t decimals, uint8_t x, uint8_t
   WriteAt(PadRight(std::string_view(text).substr(0, shown), '_', cells), x, y);
 
   uint8_t cursor = shown;
-  KeyCommand key;
-  do {
-    PlaceFieldCursor(x, cursor, y);
-    Bookkeeping b = Measure(text);
+  Bookkeeping b{};
+  const auto check_limits = [&] {
+    b = Measure(text);
     if (BreaksLimits(text, b, limits)) {
       EditCommand(text, cursor, cmdClear, cells, x, y);
       GotoXY(x, y);
       Beep();
       b = Measure(text);
     }
-    ReadCommand(key);
+  };
+  const auto type_key = [&](KeyCommand key) {
     if (key == '-') {
       TypeMinus(text, cursor, b, limits, cells);
     } else if (key == '.') {
@@ -153,9 +154,11 @@ void EditReal(double& value, uint8_t width, uint8_t decimals, uint8_t x, uint8_t
     } else if (DigitKeys.Contains(key)) {
       TypeDigit(text, cursor, key, b, limits, cells);
     } else {
-      ApplyFieldKey(text, cursor, key, cells, x, y);
+      return detail::FieldKey::kNotTyped;
     }
-  } while (!TerminatorKeys.Contains(key));
+    return detail::FieldKey::kTyped;
+  };
+  detail::RunLineFieldKeys(text, cursor, cells, x, y, type_key, check_limits);
 
   value = ValueOf(text, cells, x, y);
   if (cells > 0) WriteRealAt(value, cells, static_cast<uint8_t>(limits.decimals), x, y);

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "screenlib/commands.h"
+#include "screenlib/internal/field_keys.h"
 #include "screenlib/line_editor.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
@@ -27,20 +28,15 @@ void EditText(std::string& text, uint8_t maxLength, uint8_t x, uint8_t y) {
   WriteAt(PadRight(text, '_', cells), x, y);
 
   auto cursor = static_cast<uint8_t>(text.size());
-  KeyCommand key;
-  do {
-    PlaceFieldCursor(x, cursor, y);
-    ReadCommand(key);
-    if (IsPrintable(key)) {
-      if (text.size() >= cells) {
-        Click();
-      } else {
-        InsertAtCursor(text, cursor, static_cast<char>(key), cells);
-      }
+  detail::RunLineFieldKeys(text, cursor, cells, x, y, [&](KeyCommand key) {
+    if (!IsPrintable(key)) return detail::FieldKey::kNotTyped;
+    if (text.size() >= cells) {
+      Click();
     } else {
-      ApplyFieldKey(text, cursor, key, cells, x, y);
+      InsertAtCursor(text, cursor, static_cast<char>(key), cells);
     }
-  } while (!TerminatorKeys.Contains(key));
+    return detail::FieldKey::kTyped;
+  });
 
   // The cursor ends behind the text even when the field is full and there
   // are no underscores to blank.

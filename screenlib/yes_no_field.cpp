@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "screenlib/commands.h"
+#include "screenlib/internal/field_keys.h"
 #include "screenlib/navigation.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
@@ -18,21 +19,24 @@ bool IsForward(KeyCommand key) {
 
 void EditYesNo(uint8_t& value, uint8_t x, uint8_t y) {
   WriteYesNoAt(value, x, y);
-  for (;;) {
-    GotoXY(x, y);
-    KeyCommand key;
-    ReadCommand(key);
-    if (key == 'Y' || key == 'y' || key == 'N' || key == 'n') {
-      value = (key == 'Y' || key == 'y') ? 1 : 0;
-      MoveField(cmdDown);
-      break;
-    }
-    if (TerminatorKeys.Contains(key) && (IsAnswered(value) || !IsForward(key))) {
-      MoveField(key);
-      break;
-    }
-    Click();
-  }
+  detail::RunFieldKeys([&] { GotoXY(x, y); },
+                       [&](KeyCommand key) {
+                         if (key != 'Y' && key != 'y' && key != 'N' && key != 'n')
+                           return detail::FieldKey::kNotTyped;
+                         value = (key == 'Y' || key == 'y') ? 1 : 0;
+                         MoveField(cmdDown);
+                         return detail::FieldKey::kEnded;
+                       },
+                       [](KeyCommand) { Click(); },
+                       [&](KeyCommand key) {
+                         // Forward needs an answer; back and out do not.
+                         if (!IsAnswered(value) && IsForward(key)) {
+                           Click();
+                           return false;
+                         }
+                         MoveField(key);
+                         return true;
+                       });
   WriteYesNoAt(value, x, y);
 }
 

@@ -15,7 +15,8 @@ fi
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
           libvterm-dev libbenchmark-dev locales)
-[[ "$mode" == test ]] && packages+=(clang libclang-rt-14-dev)
+# ncurses-bin: tic, for the terminal descriptions the end-to-end tests compile.
+[[ "$mode" == test ]] && packages+=(clang libclang-rt-14-dev ncurses-bin)
 
 as_root=()   # what puts a command in root's hands
 ((EUID != 0)) && as_root=(sudo)

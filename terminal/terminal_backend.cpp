@@ -35,6 +35,13 @@ namespace {
 
 int escape_wait_ms = kEscapeWaitMs;
 
+bool HoldsText(const ScreenModel& screen) {
+  for (const Cell& cell : screen.cells) {
+    if (cell.ch != ' ' && cell.ch != 0) return true;
+  }
+  return false;
+}
+
 int64_t NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -130,10 +137,10 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    if (TtyTaken() && !gone_) Flush();
+    FlushAtEnd();
     EndTtySession();
-    if (!report.empty()) {
-      const std::string line = "\r\n" + report + "\r\n";
+    if (!report.empty()) {   // on the clean line, and the line after it clean too
+      const std::string line = report + "\r\n";
       WriteFully(STDERR_FILENO, line.data(), line.size());
       if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
         WriteFully(STDOUT_FILENO, line.data(), line.size());
@@ -151,6 +158,7 @@ class TerminalConsole : public ConsoleBackend {
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     TerminalDescription description = DescribeTerminal(utf8);
+    if (!description.full_screen) Exit(1, RunTimeErrorLine(1, "InitConsole"));
     renderer_.emplace(description.traits);
     decoder_.emplace(std::move(description.keys), utf8);
     ProbeSpeaker();
@@ -160,7 +168,7 @@ class TerminalConsole : public ConsoleBackend {
     // program that returns from main still shows its last screen.
     std::atexit([] {
       auto& terminal = static_cast<TerminalConsole&>(TerminalBackend());
-      if (TtyTaken() && !terminal.gone_) terminal.Flush();
+      terminal.FlushAtEnd();
     });
     UpdateSize();
   }
@@ -188,7 +196,19 @@ class TerminalConsole : public ConsoleBackend {
     }
     if (!(update_pending_ || redraw) || shown_ == nullptr) return;
     update_pending_ = false;
-    Send(renderer_->Render(*shown_, columns_, rows_));
+    const std::string update = renderer_->Render(*shown_, columns_, rows_);
+    // Whatever ends the program, even during the write below, leaves the
+    // cursor on a clean line below this screen.
+    SetLeavingBytes(renderer_->ToCleanLine());
+    Send(update);
+  }
+
+  // The last screen, at the end. One with no text on it that was never
+  // drawn is not: the terminal keeps what it showed, and a failure line
+  // comes where the shell left the cursor.
+  void FlushAtEnd() {
+    if (!TtyTaken() || gone_ || shown_ == nullptr) return;
+    if (renderer_->Drawn() || HoldsText(*shown_)) Flush();
   }
 
   void Send(std::string_view bytes) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace quarnelbrook::detail {
 
@@ -25,6 +26,44 @@ constexpr NamedKey kTerminfoKeys[] = {
     {"kUP5", 141}, {"kDN5", 145}, {"kHOM5", 119}, {"kEND5", 117}, {"kPRV5", 132}, {"kNXT5", 118},
 };
 
+bool Has(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+}
+
+// A string capability without its padding ("$<5>"), which only delays; ""
+// where the terminal has none.
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  std::string text = value;
+  for (size_t start; (start = text.find("$<")) != std::string::npos;) {
+    const size_t end = text.find('>', start);
+    if (end == std::string::npos) break;
+    text.erase(start, end - start + 1);
+  }
+  return text;
+}
+
+// The alternate character set, where the terminal can switch to it. acsc
+// pairs a glyph's name with the byte that shows it; a byte the terminal
+// would take as a control is no glyph.
+AlternateCharset AlternateCharsetOfTerminal() {
+  AlternateCharset acs;
+  acs.enter = Capability("smacs");
+  acs.leave = Capability("rmacs");
+  acs.enable = Capability("enacs");
+  if (acs.enter.empty() || acs.leave.empty()) return {};
+  const std::string pairs = Capability("acsc");
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const auto name = static_cast<unsigned char>(pairs[i]);
+    const auto shown = static_cast<unsigned char>(pairs[i + 1]);
+    if (name >= acs.glyphs.size() || shown < 0x20 || shown == 0x7f) continue;
+    acs.glyphs[name] = static_cast<char>(shown);
+  }
+  return acs;
+}
+
 }   // namespace
 
 TerminalDescription DescribeTerminal(bool utf8) {
@@ -37,15 +76,16 @@ TerminalDescription DescribeTerminal(bool utf8) {
     d.traits.erase_runs = false;
     return d;
   }
+  d.full_screen = Has("cup") && Has("clear");
   d.traits.colors = std::max(tigetnum("colors"), 0);
   d.traits.erase_in_color = tigetflag("bce") > 0;
-  const char* ech = tigetstr("ech");
-  d.traits.erase_runs = ech != nullptr && ech != reinterpret_cast<char*>(-1);
+  d.traits.erase_runs = Has("ech");
   const char* colorterm = std::getenv("COLORTERM");
   const bool says_direct = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
                                                     std::strcmp(colorterm, "24bit") == 0);
   d.traits.direct_color =
       d.traits.colors >= 8 && (says_direct || tigetflag("RGB") > 0 || tigetflag("Tc") > 0);
+  if (!utf8) d.traits.acs = AlternateCharsetOfTerminal();
   for (const NamedKey& key : kTerminfoKeys) {
     const char* sequence = tigetstr(key.capability);
     if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;

@@ -10,6 +10,9 @@ namespace quarnelbrook::detail {
 struct TerminalDescription {
   TerminalTraits traits;
   KeySequences keys;
+  // Moves the cursor to any cell and clears the screen: what a full screen
+  // needs. A terminal the database does not know is taken to be ANSI.
+  bool full_screen = true;
 };
 
 // Reads the description of the terminal on standard output. `utf8` is

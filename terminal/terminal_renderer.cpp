@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "console/cp437.h"
+#include "console/pc_palette.h"
 
 namespace quarnelbrook::detail {
 
@@ -11,14 +13,25 @@ namespace {
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};   // PC colour 1 blue is ANSI 4, ...
 
-struct Rgb {
-  int r, g, b;
+// The PC's line and block characters and the glyphs of the VT100
+// line-drawing set that show them, best first. A double line falls back to
+// the single line of its shape, and a piece that is single one way and
+// double the other is drawn single: a box stays a box. The half blocks have
+// no glyph there.
+struct AcsGlyph {
+  uint8_t pc;
+  const char* names;
 };
-constexpr Rgb kPcPalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+constexpr AcsGlyph kAcsGlyphs[] = {
+    {0xB0, "ha"}, {0xB1, "a"},  {0xB2, "a"},  {0xDB, "0"},                 // shades, full block
+    {0xC4, "q"},  {0xB3, "x"},  {0xDA, "l"},  {0xBF, "k"},  {0xC0, "m"},   // single
+    {0xD9, "j"},  {0xC3, "t"},  {0xB4, "u"},  {0xC1, "v"},  {0xC2, "w"},  {0xC5, "n"},
+    {0xCD, "Rq"}, {0xBA, "Yx"}, {0xC9, "Cl"}, {0xBB, "Bk"}, {0xC8, "Dm"},   // double
+    {0xBC, "Aj"}, {0xCC, "Ft"}, {0xB9, "Gu"}, {0xCA, "Hv"}, {0xCB, "Iw"}, {0xCE, "En"},
+    {0xD5, "l"},  {0xD6, "l"},  {0xB8, "k"},  {0xB7, "k"},  {0xD4, "m"},   // mixed
+    {0xD3, "m"},  {0xBE, "j"},  {0xBD, "j"},  {0xC6, "t"},  {0xC7, "t"},  {0xB5, "u"},
+    {0xB6, "u"},  {0xCF, "v"},  {0xD0, "v"},  {0xD1, "w"},  {0xD2, "w"},  {0xD8, "n"},
+    {0xD7, "n"},
 };
 
 // A cell the terminal can show by erasing.
@@ -50,8 +63,8 @@ struct Rendition {
 std::string ColorParameter(uint8_t color, bool background, const TerminalTraits& traits) {
   if (traits.direct_color) {
     const Rgb& c = kPcPalette[color & 15];
-    return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.r) + ";" +
-           std::to_string(c.g) + ";" + std::to_string(c.b);
+    return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.red) + ";" +
+           std::to_string(c.green) + ";" + std::to_string(c.blue);
   }
   const bool bright = color > 7 && traits.colors >= 16;
   const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
@@ -65,6 +78,21 @@ void AddParameter(std::string_view p, std::string& params) {
 
 }   // namespace
 
+TerminalRenderer::TerminalRenderer(TerminalTraits traits) : traits_(std::move(traits)) {
+  const AlternateCharset& acs = traits_.acs;
+  if (traits_.utf8 || acs.enter.empty() || acs.leave.empty()) return;
+  for (const AcsGlyph& glyph : kAcsGlyphs) {
+    for (const char* name = glyph.names; *name != '\0'; ++name) {
+      const char shown = acs.glyphs[static_cast<size_t>(*name)];
+      if (shown != 0) {
+        acs_of_pc_[glyph.pc] = shown;
+        uses_acs_ = true;
+        break;
+      }
+    }
+  }
+}
+
 TerminalRenderer::Pen TerminalRenderer::PenOf(uint8_t attribute) {
   return Pen{TextColorOf(attribute), BackgroundOf(attribute), BlinkOf(attribute)};
 }
@@ -75,6 +103,7 @@ void TerminalRenderer::Invalidate() {
   cursor_column_ = 0;
   cursor_row_ = 0;
   pen_known_ = false;
+  acs_enabled_ = false;   // the character sets may have been changed too
 }
 
 std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int rows) {
@@ -88,6 +117,7 @@ std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int
       Invalidate();
       out = Notice(columns, rows);
       cursor_hidden_ = false;
+      drawn_ = true;
     }
     return out;
   }
@@ -96,22 +126,60 @@ std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int
     Invalidate();
   }
   const int shown_rows = std::min(rows, kScreenRows);
+  if (uses_acs_ && !acs_enabled_) {
+    out += traits_.acs.enable;
+    acs_enabled_ = true;
+  }
   // Where much changed (a new screen), erasing everything first and drawing
   // the rest can be shorter than changing cell by cell: try both, keep the
   // shorter.
   if (traits_.erase_in_color && ChangedCells(screen, shown_rows) >= kScreenColumns) {
     TerminalRenderer erased = *this;
-    std::string via_erase;
+    std::string via_erase = out;
     erased.EraseScreen(MostCommonBlank(screen, shown_rows), shown_rows, via_erase);
     erased.Draw(screen, shown_rows, via_erase);
     Draw(screen, shown_rows, out);
     if (via_erase.size() < out.size()) {
       *this = erased;
-      return via_erase;
+      out = std::move(via_erase);
     }
-    return out;
+  } else {
+    Draw(screen, shown_rows, out);
   }
-  Draw(screen, shown_rows, out);
+  if (!out.empty()) drawn_ = true;
+  return out;
+}
+
+std::string TerminalRenderer::ToCleanLine() const {
+  if (!drawn_) return "";
+  std::string out;
+  if (uses_acs_) out += traits_.acs.leave;   // an update cut short may have left it on
+  out += "\x1b[0m";
+  int row = notice_rows_ + 1;   // the clean line; one past the bottom: scroll
+  if (!notice_) {
+    const int shown_rows = std::min(rows_, kScreenRows);
+    // Blanks in the colour of most blanks are empty; any other cell shows.
+    std::array<int, 16> blanks{};
+    for (int i = 0; i < shown_rows * kScreenColumns; ++i) {
+      const Cell& cell = shown_[static_cast<size_t>(i)];
+      if (known_[static_cast<size_t>(i)] && IsBlank(cell)) ++blanks[BackgroundOf(cell.attribute)];
+    }
+    const auto empty =
+        static_cast<uint8_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    int last_used = 0;
+    for (int r = 1; r <= shown_rows; ++r) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const Cell& cell = shown_[Index(column, r)];
+        if (!IsBlank(cell) || BackgroundOf(cell.attribute) != empty) last_used = r;
+      }
+    }
+    row = std::max(last_used + 1, cursor_hidden_ ? 0 : placed_cursor_row_);
+  }
+  out += "\x1b[";
+  AppendNumber(std::min(row, rows_), out);
+  out += "H";
+  if (row > rows_) out += "\n";   // output processing is still off: a line feed only
+  out += "\x1b[J";
   return out;
 }
 
@@ -121,6 +189,7 @@ void TerminalRenderer::Draw(const ScreenModel& screen, int shown_rows, std::stri
     PaintBorder(screen.border_color, shown_rows, out);
   }
   PlaceCursor(screen, shown_rows, out);
+  Emit("", out);   // each update leaves the terminal in its ordinary set
 }
 
 int TerminalRenderer::ChangedCells(const ScreenModel& screen, int rows) const {
@@ -148,7 +217,7 @@ uint8_t TerminalRenderer::MostCommonBlank(const ScreenModel& screen, int rows) {
 
 void TerminalRenderer::EraseScreen(uint8_t attribute, int rows, std::string& out) {
   SetPen(PenOf(attribute), out);
-  out += "\x1b[2J";
+  Emit("\x1b[2J", out);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       shown_[Index(column, row)] = Cell{' ', attribute};
@@ -183,7 +252,9 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
       if (count > 5) {
         MoveTo(column, row, out);
         SetPen(PenOf(cell.attribute), out);
-        AppendControl(count, 'X', out);
+        std::string erase_count;
+        AppendControl(count, 'X', erase_count);
+        Emit(erase_count, out);
         for (int c = column; c <= last_changed; ++c) {
           shown_[Index(c, row)] = Cell{' ', cell.attribute};
           known_[Index(c, row)] = true;
@@ -194,7 +265,7 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
     }
     MoveTo(column, row, out);
     SetPen(PenOf(cell.attribute), out);
-    AppendGlyph(cell.ch, out);
+    AppendGlyph(cell.ch, acs_on_, out);
     shown_[i] = cell;
     known_[i] = true;
     // With auto-wrap off the cursor stays put in the last column.
@@ -208,9 +279,9 @@ void TerminalRenderer::PaintBorder(uint8_t color, int rows, std::string& out) {
   auto fill = [&](int width) {
     SetPen(pen, out);
     if (traits_.erase_in_color) {
-      out += "\x1b[K";
+      Emit("\x1b[K", out);
     } else {
-      out.append(static_cast<size_t>(width), ' ');
+      Emit(std::string(static_cast<size_t>(width), ' '), out);
       cursor_column_ = 0;
     }
   };
@@ -229,12 +300,13 @@ void TerminalRenderer::PaintBorder(uint8_t color, int rows, std::string& out) {
 
 void TerminalRenderer::PlaceCursor(const ScreenModel& screen, int rows, std::string& out) {
   if (screen.cursor_y > rows) {   // on row 25 of a 24-row terminal
-    if (!cursor_hidden_) out += "\x1b[?25l";
+    if (!cursor_hidden_) Emit("\x1b[?25l", out);
     cursor_hidden_ = true;
     return;
   }
   MoveTo(screen.cursor_x, screen.cursor_y, out);
-  if (cursor_hidden_) out += "\x1b[?25h";
+  placed_cursor_row_ = screen.cursor_y;
+  if (cursor_hidden_) Emit("\x1b[?25h", out);
   cursor_hidden_ = false;
 }
 
@@ -248,8 +320,14 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
     AppendNumber(column, best);
   }
   best.push_back('H');
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+  Emit("", out);   // a move starts in the ordinary set
+  bool rewrite_acs_on = false;
+  bool best_acs_on = false;   // the set a candidate leaves on
+  auto consider = [&](std::string candidate, bool acs_on = false) {
+    if (candidate.size() < best.size()) {
+      best = std::move(candidate);
+      best_acs_on = acs_on;
+    }
   };
   if (known && row == cursor_row_) {
     if (column == 1) consider("\r");
@@ -264,10 +342,10 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
       for (int c = cursor_column_; possible && c < column; ++c) {
         const size_t i = Index(c, row);
         possible = c <= kScreenColumns && known_[i] && PenOf(shown_[i].attribute) == pen_;
-        if (possible) AppendGlyph(shown_[i].ch, rewrite);
+        if (possible) AppendGlyph(shown_[i].ch, rewrite_acs_on, rewrite);
         if (rewrite.size() >= best.size()) possible = false;
       }
-      if (possible) consider(rewrite);
+      if (possible) consider(rewrite, rewrite_acs_on);
     } else {
       std::string back;
       AppendControl(cursor_column_ - column, 'D', back);
@@ -289,6 +367,7 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
     consider("\r\n");
   }
   out += best;
+  acs_on_ = best_acs_on;
   cursor_column_ = column;
   cursor_row_ = row;
 }
@@ -332,20 +411,36 @@ void TerminalRenderer::SetPen(const Pen& pen, std::string& out) {
   pen_ = pen;
   pen_known_ = true;
   if (params.empty()) return;   // two pens that look alike on this terminal
-  out += "\x1b[";
-  out += params;
-  out.push_back('m');
+  Emit("\x1b[" + params + "m", out);
 }
 
-void TerminalRenderer::AppendGlyph(uint8_t ch, std::string& out) const {
+// `acs_on` is whether the alternate set is on, before and after.
+void TerminalRenderer::AppendGlyph(uint8_t ch, bool& acs_on, std::string& out) const {
   if (traits_.utf8) {
     AppendUtf8(UnicodeOfPc(ch), out);
-  } else {
-    out.push_back(AsciiOfPc(ch));
+    return;
   }
+  const char shown = acs_of_pc_[ch];
+  if (shown != 0) {
+    if (!acs_on) out += traits_.acs.enter;
+    acs_on = true;
+    out.push_back(shown);
+    return;
+  }
+  if (acs_on) out += traits_.acs.leave;
+  acs_on = false;
+  out.push_back(AsciiOfPc(ch));
 }
 
-std::string TerminalRenderer::Notice(int columns, int rows) const {
+// Everything but a glyph goes out in the ordinary set: where the switch is
+// a rendition, as on some consoles, a colour change would undo it.
+void TerminalRenderer::Emit(std::string_view control, std::string& out) {
+  if (acs_on_) out += traits_.acs.leave;
+  acs_on_ = false;
+  out += control;
+}
+
+std::string TerminalRenderer::Notice(int columns, int rows) {
   static constexpr std::string_view kWide[] = {"Please enlarge the window to 80x24."};
   static constexpr std::string_view kNarrow[] = {"Please", "enlarge", "the",
                                                  "window", "to",      "80x24."};
@@ -353,6 +448,7 @@ std::string TerminalRenderer::Notice(int columns, int rows) const {
   const bool wide = columns >= static_cast<int>(kWide[0].size());
   const std::string_view* lines = wide ? kWide : kNarrow;
   const int count = wide ? 1 : static_cast<int>(std::size(kNarrow));
+  notice_rows_ = std::max(std::min(count, rows), 0);
   for (int i = 0; i < count && i < rows; ++i) {
     out += "\x1b[";
     AppendNumber(i + 1, out);

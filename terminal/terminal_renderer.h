@@ -7,18 +7,29 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/screen_model.h"
 
 namespace quarnelbrook::detail {
 
+// The terminal's alternate character set: the sequences that switch to it
+// and back (and the one that makes it ready, where needed), and for each
+// character that names a glyph of the VT100 line-drawing set ('q' a line,
+// 'l' a corner, 'a' a shade ...) the byte that shows it there, 0 for none.
+struct AlternateCharset {
+  std::string enter, leave, enable;
+  std::array<char, 128> glyphs{};
+};
+
 // What the terminal can do, as its description and the environment say.
 struct TerminalTraits {
   int colors = 16;              // below 8 monochrome; 8: bold stands in for bright text
   bool direct_color = false;    // 24-bit colour: the PC's own palette
-  bool utf8 = true;             // glyphs as UTF-8, else ASCII stand-ins
+  bool utf8 = true;             // glyphs as UTF-8, else the alternate set and ASCII stand-ins
   bool erase_in_color = true;   // erasing fills with the current background
   bool erase_runs = true;       // has "erase n characters"
+  AlternateCharset acs;         // lines and blocks where there is no UTF-8
 };
 
 // The smallest terminal the screen is shown on; rows 1-24 show on 24 rows.
@@ -27,7 +38,7 @@ inline constexpr int kMinTerminalRows = 24;
 
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(TerminalTraits traits) : traits_(traits) {}
+  explicit TerminalRenderer(TerminalTraits traits);
 
   // The bytes that make a terminal of `columns` x `rows` show `screen`:
   // the 80x25 screen at the top left, the area beyond it in the border
@@ -38,6 +49,17 @@ class TerminalRenderer {
   // The terminal's contents are unknown (a resize, a return from a stop):
   // the next Render draws everything.
   void Invalidate();
+
+  // The bytes that leave the terminal for the next program with the cursor
+  // at the start of a clean line below what it shows: the row below the
+  // last one with something on it, or the cursor's row where that is lower,
+  // the screen scrolled up a line where that row is past the bottom; the
+  // terminal's own colours, and everything from there down erased. "" while
+  // nothing was drawn: the terminal is still as the program found it.
+  std::string ToCleanLine() const;
+
+  // Whether anything was sent yet.
+  bool Drawn() const { return drawn_; }
 
   const TerminalTraits& Traits() const { return traits_; }
 
@@ -58,18 +80,27 @@ class TerminalRenderer {
   void PlaceCursor(const ScreenModel& screen, int rows, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
-  void AppendGlyph(uint8_t ch, std::string& out) const;
-  std::string Notice(int columns, int rows) const;
+  void AppendGlyph(uint8_t ch, bool& acs_on, std::string& out) const;
+  void Emit(std::string_view control, std::string& out);
+  std::string Notice(int columns, int rows);
   static Pen PenOf(uint8_t attribute);
 
   TerminalTraits traits_;
+  // The byte that shows each PC code in the alternate set, 0 for none.
+  std::array<char, 256> acs_of_pc_{};
+  bool uses_acs_ = false;
+  bool acs_on_ = false;        // only within a run of its glyphs
+  bool acs_enabled_ = false;   // its "make ready" sequence went out
   std::array<Cell, kScreenColumns * kScreenRows> shown_{};
   std::array<bool, kScreenColumns * kScreenRows> known_{};
   int columns_ = 0;
   int rows_ = 0;
   bool notice_ = false;
-  int border_ = -1;         // border colour shown, -1 unknown
-  int cursor_column_ = 0;   // terminal cursor, 0 unknown
+  int notice_rows_ = 0;
+  bool drawn_ = false;          // anything sent yet
+  int placed_cursor_row_ = 0;   // the model's cursor row as last shown
+  int border_ = -1;             // border colour shown, -1 unknown
+  int cursor_column_ = 0;       // terminal cursor, 0 unknown
   int cursor_row_ = 0;
   bool cursor_hidden_ = false;
   bool pen_known_ = false;

@@ -31,6 +31,16 @@ volatile sig_atomic_t redraw_pending = 0;
 volatile sig_atomic_t ending = 0;   // on the way out: a continue must not go raw again
 int wake_pipe[2] = {-1, -1};
 
+// What goes out when the terminal is given back: where the program leaves
+// the cursor, then the restore string. Two slots: a handler reads the one in
+// use while the next is written.
+struct GivingBack {
+  char bytes[192];
+  size_t size;
+};
+GivingBack giving_back[2] = {};
+volatile sig_atomic_t giving_back_slot = 0;
+
 // Every signal whose default action ends the process; the real-time
 // signals, which end it too, are added where they are installed.
 constexpr int kFatalSignals[] = {
@@ -112,10 +122,11 @@ bool SetModes(const termios& modes) {
 void RestoreTerminal(int wait_ms = -1) {
   if (!raw_active) return;
   SilenceSpeaker();
+  const GivingBack& text = giving_back[giving_back_slot];
   if (wait_ms < 0) {
-    WriteFully(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+    WriteFully(STDOUT_FILENO, text.bytes, text.size);
   } else {
-    WriteAheadWithin(STDOUT_FILENO, kRestore, sizeof kRestore - 1, wait_ms);
+    WriteAheadWithin(STDOUT_FILENO, text.bytes, text.size, wait_ms);
   }
   (void)SetModes(saved_modes);
   raw_active = 0;
@@ -266,7 +277,18 @@ void WriteFully(int fd, const char* data, size_t size) {
   }
 }
 
+void SetLeavingBytes(std::string_view bytes) {
+  constexpr std::string_view restore(kRestore, sizeof kRestore - 1);
+  GivingBack& text = giving_back[1 - giving_back_slot];
+  if (bytes.size() + restore.size() > sizeof text.bytes) bytes = {};
+  bytes.copy(text.bytes, bytes.size());
+  restore.copy(text.bytes + bytes.size(), restore.size());
+  text.size = bytes.size() + restore.size();
+  giving_back_slot = 1 - giving_back_slot;
+}
+
 bool StartTtySession() {
+  SetLeavingBytes({});
   if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
   raw_modes = RawModes(saved_modes);
   if (!OpenWakePipe(wake_pipe)) return false;

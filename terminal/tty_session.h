@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace quarnelbrook::detail {
 
@@ -19,6 +20,12 @@ bool StartTtySession();
 // terminal to read the restore string. For good: a later continue signal
 // does not take the terminal again. Does nothing when it is not taken.
 void EndTtySession();
+
+// Sets the bytes sent just before the restore string whenever the terminal
+// is given back (every way out, a stop): where the program leaves the
+// cursor. Not for a signal handler; a handler that comes meanwhile sends the
+// bytes set before. Bytes too long for the prepared space are left out.
+void SetLeavingBytes(std::string_view bytes);
 
 // Whether the terminal is taken (raw) now.
 bool TtyTaken();

@@ -9,6 +9,7 @@
 
 #include "datelib/calendar.h"
 #include "datelib/internal/calendar_internal.h"
+#include "tests/datelib/days_year_by_year.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -43,17 +44,7 @@ const Sample& Dates() {
   return sample;
 }
 
-// The day count visiting every year between the two dates, for scale.
-double DaysBetweenYearByYear(DateRec a, DateRec b) {
-  JulianDate ja{}, jb{};
-  DateToJulian(a, ja);
-  DateToJulian(b, jb);
-  int leap_days = 0;
-  for (int16_t y = a.Year; y < b.Year; ++y) leap_days += IsLeapYear(y);
-  for (int16_t y = b.Year; y < a.Year; ++y) leap_days -= IsLeapYear(y);
-  return static_cast<int16_t>(jb.Year - ja.Year) * 365.0 +
-         static_cast<int16_t>(jb.DayOfYear - ja.DayOfYear) + leap_days;
-}
+using oracle::DaysBetweenYearByYear;   // the count visiting every year, for scale
 
 using DayCounter = double (*)(DateRec, DateRec);
 

@@ -500,6 +500,22 @@ LatencyFigures MeasureKeys(PtyProgram& p) {
   return f;
 }
 
+// From exec to the last byte of the first screen, over 20 starts of
+// `args`; each run waits for `shown`, then `ending` ends the program.
+Spread StartupSpread(const std::vector<std::string>& args, const TempDir& dir, const char* shown,
+                     const char* astray, const char* ending) {
+  std::vector<int64_t> startup_us;
+  for (int i = 0; i < 20; ++i) {
+    PtyProgram p(args, Environment(dir), dir.path);
+    if (p.WaitForText(shown, 3000000) < 0) Astray(p, astray);
+    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    startup_us.push_back(p.LastByteUs() - p.ExecUs());
+    p.Type(ending);
+    p.WaitExit(3000000, nullptr);
+  }
+  return SpreadOf(startup_us);
+}
+
 struct UidemoTimes {
   LatencyFigures latency;
   Spread escape;
@@ -546,16 +562,7 @@ UidemoTimes UidemoTiming() {
     p.Type("Y");
     p.WaitExit(3000000, nullptr);
   }
-  std::vector<int64_t> startup_us;
-  for (int i = 0; i < 20; ++i) {
-    PtyProgram p({options.uidemo}, Environment(dir), dir.path);
-    if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-    startup_us.push_back(p.LastByteUs() - p.ExecUs());
-    p.Type("\x1b");
-    p.WaitExit(3000000, nullptr);
-  }
-  t.startup = SpreadOf(startup_us);
+  t.startup = StartupSpread({options.uidemo}, dir, "Quarnelbrook", "no title screen", "\x1b");
   return t;
 }
 
@@ -577,16 +584,7 @@ DialogTimes DialogTiming() {
     p.Type("\r");
     p.WaitExit(3000000, nullptr);
   }
-  std::vector<int64_t> startup_us;
-  for (int i = 0; i < 20; ++i) {
-    PtyProgram p(DialogArgs(form), Environment(dir), dir.path);
-    if (p.WaitForText("LATENCY", 3000000) < 0) Astray(p, "no dialog form");
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-    startup_us.push_back(p.LastByteUs() - p.ExecUs());
-    p.Type("\r");
-    p.WaitExit(3000000, nullptr);
-  }
-  t.startup = SpreadOf(startup_us);
+  t.startup = StartupSpread(DialogArgs(form), dir, "LATENCY", "no dialog form", "\r");
   return t;
 }
 

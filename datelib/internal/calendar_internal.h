@@ -15,6 +15,9 @@ int16_t DayOfWeek(DateRec d);
 // day within that month.
 bool IsValidDate(DateRec d);
 
+// The days of `month` (1..12) in `year`: 28..31.
+int16_t DaysInMonth(int16_t year, int16_t month);
+
 // Leap-year rule for years beyond 16 bits, which carried months can reach.
 constexpr bool IsLeap(int32_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

@@ -7,18 +7,13 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "conversions/grammar.h"
 #include "support/fuzz_support.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
 
 namespace {
-
-enum class Reading { kNumber, kBeginning, kNeither };
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Whether decimal digits (leading zeros allowed) stay within the limit,
 // compared as texts so that no arithmetic can overflow.
@@ -52,13 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Conversion<int32_t> got = TextToInt(input);
   const std::string_view text = input.substr(0, kMaxTextLength);
 
-  uint16_t position = 0;
-  for (size_t k = 1; k <= text.size() && position == 0; ++k) {
-    if (Read(text.substr(0, k)) == Reading::kNeither) position = static_cast<uint16_t>(k);
-  }
-  if (position == 0 && Read(text) == Reading::kBeginning) {
-    position = static_cast<uint16_t>(text.size() + 1);
-  }
+  const uint16_t position = GrammarErrorPosition(text, Read);
 
   const std::string shown = "text \"" + std::string(text) + "\": ";
   FUZZ_CHECK(got.error_position == position, shown + "error position " +

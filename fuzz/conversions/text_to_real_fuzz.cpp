@@ -11,18 +11,13 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "conversions/grammar.h"
 #include "support/fuzz_support.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
 
 namespace {
-
-enum class Reading { kNumber, kBeginning, kNeither };
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Reads a run of digits; true when there was at least one.
 bool Digits(std::string_view text, size_t& i) {
@@ -67,15 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Conversion<double> got = TextToReal(input);
   const std::string text(input.substr(0, kMaxTextLength));
 
-  uint16_t position = 0;
-  for (size_t k = 1; k <= text.size() && position == 0; ++k) {
-    if (Read(std::string_view(text).substr(0, k)) == Reading::kNeither) {
-      position = static_cast<uint16_t>(k);
-    }
-  }
-  if (position == 0 && Read(text) == Reading::kBeginning) {
-    position = static_cast<uint16_t>(text.size() + 1);
-  }
+  uint16_t position = GrammarErrorPosition(text, Read);
   // The program never sets a locale, so strtod reads a point here.
   const double expected = position == 0 ? std::strtod(text.c_str(), nullptr) : 0.0;
   if (position == 0 && std::isinf(expected)) position = static_cast<uint16_t>(text.size());

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t x =
       static_cast<uint8_t>(1 + in.Byte() % 70);   // the cell behind the field on the row
   const uint8_t y = static_cast<uint8_t>(1 + in.Byte() % 22);   // rows 23 and 24 are the prompts'
-  const auto field = static_cast<int16_t>(1 + in.Byte() % 30);
+  const int16_t field = ReadFieldNumber(in);
   DateRec date{};
   const auto year = static_cast<uint16_t>(in.Word());
   const uint8_t month = in.Byte(), day = in.Byte();

@@ -63,6 +63,25 @@ void RunField(RecordingBackend& backend, int16_t field, bool answers, Edit edit,
   }
 }
 
+// A field's row, 1-24: writing the last cell of row 25 scrolls the screen,
+// as on the PC, so no caller puts a field there.
+inline uint8_t ReadFieldRow(FuzzInput& in) {
+  return static_cast<uint8_t>(1 + in.Byte() % 24);
+}
+
+// The number the field has on its screen, 1-30.
+inline int16_t ReadFieldNumber(FuzzInput& in) {
+  return static_cast<int16_t>(1 + in.Byte() % 30);
+}
+
+// The console on `backend` over a patterned screen; the rest of the input
+// is the keys.
+inline void StartField(RecordingBackend& backend, FuzzInput& in) {
+  StartConsole(backend);
+  FillScreenWithPattern();
+  backend.Type(in.Rest());
+}
+
 // The field's cells on the screen now.
 inline std::string CellsAt(int x, int y, int count) {
   std::string text;

@@ -34,18 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   const uint8_t width = in.Byte() % 8;
   const uint8_t x = static_cast<uint8_t>(1 + in.Byte() % 80);
-  // Rows 1-24: writing the last cell of row 25 scrolls the screen, as on
-  // the PC, so no caller puts a field there.
-  const uint8_t y = static_cast<uint8_t>(1 + in.Byte() % 24);
-  const auto field = static_cast<int16_t>(1 + in.Byte() % 30);
+  const uint8_t y = ReadFieldRow(in);
+  const int16_t field = ReadFieldNumber(in);
   int16_t value = in.Word();
 
   RecordingBackend backend;
-  StartConsole(backend);
-  FillScreenWithPattern();
-  backend.Type(in.Rest());
+  StartField(backend, in);
 
   const int cells = std::min({int{width}, 5, 81 - x});
+  // A starting value longer than the field is blanked whole, as the caller
+  // may have shown it: the cells behind the field up to its length too.
+  const std::string start_text =
+      cells > 0 ? RemoveChar(IntToText(value, static_cast<uint8_t>(cells)), ' ') : "";
+  const int blanked = static_cast<int>(start_text.size()) > cells
+                          ? std::min(static_cast<int>(start_text.size()), 81 - x) - cells
+                          : 0;
   // While it waits, the field shows a partial number and the cursor in it.
   backend.on_wait = [&] {
     FUZZ_CHECK(IsPartialNumber(CellsAt(x, y, cells)),
@@ -63,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string shown = cells > 0 ? IntToText(value, static_cast<uint8_t>(cells)) : "";
         FUZZ_CHECK(CellsAt(x, y, cells) == shown,
                    "field shows \"" + CellsAt(x, y, cells) + "\" for " + std::to_string(value));
-        CheckOnlyFieldWritten(before, y, x, x + cells - 1);
+        FUZZ_CHECK(CellsAt(x + cells, y, blanked) == std::string(static_cast<size_t>(blanked), ' '),
+                   "digits left behind the field");
+        CheckOnlyFieldWritten(before, y, x, x + cells + blanked - 1);
       });
   UseBackend(nullptr);
   return 0;

@@ -53,19 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t width = in.Byte() % 24;
   const uint8_t decimals = in.Byte() % 24;
   const uint8_t x = static_cast<uint8_t>(1 + in.Byte() % 80);
-  // Rows 1-24: writing the last cell of row 25 scrolls the screen, as on
-  // the PC, so no caller puts a field there.
-  const uint8_t y = static_cast<uint8_t>(1 + in.Byte() % 24);
-  const auto field = static_cast<int16_t>(1 + in.Byte() % 30);
+  const uint8_t y = ReadFieldRow(in);
+  const int16_t field = ReadFieldNumber(in);
   uint8_t bytes[8];
   for (uint8_t& b : bytes) b = in.Byte();
   double value;
   std::memcpy(&value, bytes, sizeof value);
 
   RecordingBackend backend;
-  StartConsole(backend);
-  FillScreenWithPattern();
-  backend.Type(in.Rest());
+  StartField(backend, in);
 
   Shape shape;
   shape.cells = std::min({int{width}, 21, 81 - x});

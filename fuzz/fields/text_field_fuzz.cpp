@@ -20,17 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   const uint8_t max_length = in.Byte() % 90;
   const uint8_t x = static_cast<uint8_t>(1 + in.Byte() % 80);
-  // Rows 1-24: writing the last cell of row 25 scrolls the screen, as on
-  // the PC, so no caller puts a field there.
-  const uint8_t y = static_cast<uint8_t>(1 + in.Byte() % 24);
-  const auto field = static_cast<int16_t>(1 + in.Byte() % 30);
+  const uint8_t y = ReadFieldRow(in);
+  const int16_t field = ReadFieldNumber(in);
   std::string text;
   for (int n = in.Byte() % 100; n > 0; --n) text.push_back(static_cast<char>(32 + in.Byte() % 95));
 
   RecordingBackend backend;
-  StartConsole(backend);
-  FillScreenWithPattern();
-  backend.Type(in.Rest());
+  StartField(backend, in);
 
   const int cells = std::min({int{max_length}, 80, 81 - x});
   // While it waits, the field shows the caller's text, underscores behind

@@ -23,15 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   uint8_t value = in.Byte();
   const uint8_t x = static_cast<uint8_t>(1 + in.Byte() % 78);   // the three cells on one row
-  // Rows 1-24: writing the last cell of row 25 scrolls the screen, as on
-  // the PC, so no caller puts a field there.
-  const uint8_t y = static_cast<uint8_t>(1 + in.Byte() % 24);
-  const auto field = static_cast<int16_t>(1 + in.Byte() % 30);
+  const uint8_t y = ReadFieldRow(in);
+  const int16_t field = ReadFieldNumber(in);
 
   RecordingBackend backend;
-  StartConsole(backend);
-  FillScreenWithPattern();
-  backend.Type(in.Rest());
+  StartField(backend, in);
 
   // Nothing is echoed while it waits: the field shows the value it started
   // with, and the cursor stands on its first cell.

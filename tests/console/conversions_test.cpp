@@ -46,7 +46,10 @@ constexpr RealCase kRealCases[] = {
     {0.125, 0, 2, "0.13"},
     {1.005, 0, 2, "1.01"},   // decimal, not binary, rounding
     {99.995, 0, 2, "100.00"},
-    {-0.0001, 0, 2, "0.00"},   // rounds to zero: no sign
+    {-0.0001, 0, 2, "-0.00"},   // rounds to zero, and is negative all the same
+    {-0.4, 3, 0, " -0"},
+    {-5.6e-17, 0, 3, "-0.000"},
+    {-0.0, 0, 3, "0.000"},   // zero has no sign, -0.0 neither
     {-2.5, 8, 3, "  -2.500"},
     {123456.7, 10, 1, "  123456.7"},
     {999999.9999996, 0, 6, "1000000.000000"},   // the 11-digit rounding carries

@@ -9,6 +9,7 @@
 #include "datelib/calendar.h"
 #include "datelib/internal/calendar_internal.h"
 #include "tests/datelib/date_matchers.h"
+#include "tests/datelib/days_year_by_year.h"
 #include "tests/datelib/oracle.h"
 
 using namespace quarnelbrook;
@@ -17,6 +18,7 @@ using namespace quarnelbrook::detail;
 namespace {
 
 using namespace std::chrono;
+using oracle::DaysBetweenYearByYear;
 using oracle::ToDateRec;
 using oracle::ToSysDays;
 
@@ -87,20 +89,6 @@ TEST(CalendarPropertyTest, RandomPairsGiveTheDayDifferenceAndTheOrder) {
                     << between << ", compared " << compared;
     }
   }
-}
-
-// The day count visiting the years one by one with 16-bit differences, the
-// long way round; DaysBetween counts the leap years in closed form.
-double DaysBetweenYearByYear(DateRec a, DateRec b) {
-  JulianDate ja{}, jb{};
-  DateToJulian(a, ja);
-  DateToJulian(b, jb);
-  int leap_days = 0;
-  for (int16_t y = a.Year; y < b.Year; ++y) leap_days += IsLeapYear(y);
-  for (int16_t y = b.Year; y < a.Year; ++y) leap_days -= IsLeapYear(y);
-  const int16_t years = static_cast<int16_t>(jb.Year - ja.Year);
-  const int16_t days = static_cast<int16_t>(jb.DayOfYear - ja.DayOfYear);
-  return years * 365.0 + days + leap_days;
 }
 
 TEST(CalendarPropertyTest, ClosedFormLeapCountMatchesVisitingEveryYear) {

@@ -12,8 +12,8 @@
 #include "datelib/date_text.h"
 #include "datelib/internal/calendar_internal.h"
 #include "screenlib/navigation.h"
-#include "support/console_fixture.h"
 #include "tests/datelib/date_matchers.h"
+#include "tests/screenlib/screenlib_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -55,21 +55,17 @@ class MessageRecorder : public ConsoleBackend {
 constexpr uint8_t kColumn = 20, kRow = 5;
 constexpr int16_t kThisField = 2;
 
-class DateFieldTest : public ConsoleTest {
+class DateFieldTest : public ScreenlibTest {
  protected:
   void SetUp() override {
-    ConsoleTest::SetUp();
-    Restart();
+    ScreenlibTest::SetUp();
+    UseBackend(&recorder_);
+    ResetConsole();
   }
 
   // A fresh screen, script and record, for cases run in a loop.
-  void Restart() {
-    ResetScreenModel();
-    UseBackend(&recorder_);
-    InitConsole();
-    SetBreakCheck(false);   // ^C is page forward here
-    backend_.ClearSounds();
-    while (backend_.KeysLeft() > 0) backend_.ReadKeyCode();
+  void ResetConsole() override {
+    ScreenlibTest::ResetConsole();
     recorder_.messages.clear();
     FieldNo = kThisField;
   }
@@ -84,6 +80,11 @@ class DateFieldTest : public ConsoleTest {
 
   MessageRecorder recorder_{backend_};
 };
+
+template <typename Case>
+std::string NameOf(const Case& c) {
+  return c.name;
+}
 
 std::string Keys(std::initializer_list<std::string_view> parts) {
   std::string keys;
@@ -166,6 +167,11 @@ TEST_F(DateFieldTest, LeavingTheFieldStoresTheDateOrRefusesIt) {
       {"one digit gives day 0", NullDate, "1\r \b0102\r", " 1/ 2/2000", D(2000, 1, 2), 3, 0,
        "INVALID DAY"},
       {"31 April", NullDate, "0431\r \b0\r", " 4/30/2000", D(2000, 4, 30), 3, 0, "INVALID DAY"},
+      {"31 June", NullDate, "0631\r\x1b\x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0, "INVALID DAY"},
+      {"31 September", NullDate, "0931\r\x1b\x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0,
+       "INVALID DAY"},
+      {"31 November", NullDate, "1131\r\x1b\x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0,
+       "INVALID DAY"},
       {"29 February 1900", NullDate, "02291900\r \b\b\b\b\b8\r", " 2/28/2000", D(2000, 2, 28), 3, 0,
        "INVALID DAY"},
       {"30 February 1992", NullDate, "02301992\r\x1b\x1b", "MM/DD/YYYY", NullDate, EscapeMark, 0,
@@ -188,10 +194,7 @@ TEST_F(DateFieldTest, LeavingTheFieldStoresTheDateOrRefusesIt) {
       {"invalid given date refused", D(1990, 4, 31), "\r\x1b\x1b", "MM/DD/YYYY", NullDate,
        EscapeMark, 0, "INVALID DAY"},
   };
-  for (const EndCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Restart();
-    Type(c.keys);
+  RunCases(kCases, NameOf<EndCase>, [&](const EndCase& c) {
     DateRec date = c.start;
     EditDate(date, kColumn, kRow);
     EXPECT_EQ(Field(), c.shown);
@@ -203,7 +206,7 @@ TEST_F(DateFieldTest, LeavingTheFieldStoresTheDateOrRefusesIt) {
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_EQ(backend_.KeysLeft(), 0u);
     EXPECT_EQ(RowTrimmed(23), "");
-  }
+  });
 }
 
 // Scripts that leave the field open: what it shows and where the cursor
@@ -239,10 +242,7 @@ TEST_F(DateFieldTest, WhileEditingTheMaskShowsTheDigitsAndTheCursorWaitsBehindTh
       {"cursor back after a message in the year", NullDate, "02301992\r ", "02/30/1992", 10, 0,
        "INVALID DAY"},
   };
-  for (const OpenCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Restart();
-    Type(c.keys);
+  RunCases(kCases, NameOf<OpenCase>, [&](const OpenCase& c) {
     DateRec date = c.start;
     EXPECT_THROW(EditDate(date, kColumn, kRow), ScriptExhausted);
     EXPECT_EQ(Field(), c.shown);
@@ -252,7 +252,34 @@ TEST_F(DateFieldTest, WhileEditingTheMaskShowsTheDigitsAndTheCursorWaitsBehindTh
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_EQ(RowTrimmed(23), "");
-  }
+  });
+}
+
+// A field at column 71 ends on column 80: behind a full field the cursor
+// waits on column 80, and Backspace there rewrites that cell; nothing lands
+// on the next row.
+TEST_F(DateFieldTest, AtTheRightEdgeTheCursorWaitsOnColumn80BehindAFullField) {
+  constexpr uint8_t kEdgeColumn = 71;
+  const OpenCase kCases[] = {
+      {"full after typing", NullDate, "12251990", "12/25/1990", 9, 0, ""},
+      {"a given date", D(2001, 1, 5), "", "01/05/2001", 9, 0, ""},
+      {"a digit in the full field clicks", D(2001, 1, 5), "7", "01/05/2001", 9, 1, ""},
+      {"Backspace from column 80", NullDate, "12251990\b", "12/25/199_", 9, 0, ""},
+      {"and the next Backspace", D(2001, 1, 5), "\b\b", "01/05/20__", 8, 0, ""},
+      {"typing after Backspace", D(2001, 1, 5), "\b9", "01/05/2009", 9, 0, ""},
+      {"back on column 80 after the message", NullDate, "02301992\r ", "02/30/1992", 9, 0,
+       "INVALID DAY"},
+  };
+  RunCases(kCases, NameOf<OpenCase>, [&](const OpenCase& c) {
+    DateRec date = c.start;
+    EXPECT_THROW(EditDate(date, kEdgeColumn, kRow), ScriptExhausted);
+    EXPECT_EQ(TextAt(kEdgeColumn, kRow, 10), c.shown);
+    EXPECT_EQ(WhereX(), kEdgeColumn + c.cursor);
+    EXPECT_EQ(WhereY(), kRow);
+    EXPECT_EQ(RowTrimmed(kRow + 1), "");
+    EXPECT_EQ(Clicks(), c.clicks);
+    EXPECT_EQ(Messages(), c.messages);
+  });
 }
 
 TEST_F(DateFieldTest, AKeyThatLeavesFieldNoAsItWasKeepsTheFieldOpen) {
@@ -286,7 +313,7 @@ TEST_F(DateFieldTest, AStartingYearMinus99ToMinus1CannotBeReadBackAndEndsTheProg
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.year);
-    Restart();
+    ResetConsole();
     Type("\r");
     DateRec date{c.year, 1, 1};
     const ProgramExit exit = ExpectExit([&] { EditDate(date, kColumn, kRow); });
@@ -351,7 +378,7 @@ TEST_F(DateFieldTest, RandomKeysAlwaysLeaveNoDateOrAValidDate) {
   std::uniform_int_distribution<int> any16(-32768, 32767);
   int returns = 0;
   for (int stream = 0; stream < 2000 && !HasFailure(); ++stream) {
-    Restart();
+    ResetConsole();
     std::string keys;
     for (int i = 0; i < 60; ++i) keys += pieces[pick(random)];
     Type(keys + "\x1b\x1b");   // a pause may take one Esc; the other ends the field

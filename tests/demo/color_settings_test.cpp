@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "demo/demo_fixture.h"
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
@@ -91,6 +93,28 @@ TEST_F(ColorSettingsTest, OutOfRangeColoursBeepAndKeepTheField) {
   }
 }
 
+// A settings file may hold colours the one-cell and two-cell fields cannot
+// show: the field starts empty, and no digit of the old value stays behind it.
+TEST_F(ColorSettingsTest, AColourTooLongForItsFieldLeavesNoDigitBehindIt) {
+  struct Case {
+    std::string keys;
+    std::string_view background, foreground;   // 2 and 3 cells from columns 52 and 51
+  };
+  const Case kCases[] = {
+      {"", "_ ", "123"},   // the text colour field has not started yet
+      {"\r", "0 ", "__ "},
+      {"\r\r", "0 ", " 0 "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    ScreenBackground = 12;
+    ScreenForeground = 123;
+    RunOn(c.keys, ChangeColors);
+    EXPECT_EQ(TextAt(52, 20, 2), c.background);
+    EXPECT_EQ(TextAt(51, 21, 3), c.foreground);
+  }
+}
+
 TEST_F(ColorSettingsTest, ConfirmationShowsTheScreenInTheNewColours) {
   RunOn(kBlueYellow, ChangeColors);
   EXPECT_EQ(AttributeAt(1, 1), kYellowOnBlue);
@@ -105,14 +129,32 @@ TEST_F(ColorSettingsTest, ConfirmationShowsTheScreenInTheNewColours) {
 }
 
 TEST_F(ColorSettingsTest, ConfirmedChangeIsSavedAndKept) {
-  Type(kBlueYellow + "y");
-  ChangeColors();
-  EXPECT_EQ(FieldNo, 1);
-  EXPECT_EQ(ScreenBackground, 1);
-  EXPECT_EQ(ScreenForeground, 14);
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
-  EXPECT_EQ(RowTrimmed(23), "") << "the question line is cleared";
-  EXPECT_EQ(Screen().attribute & 0x7F, kYellowOnBlue);
+  struct Case {
+    const char* name;
+    std::string keys;
+    int16_t background, foreground;
+  };
+  const Case kCases[] = {
+      {"both colours", kBlueYellow + "y", 1, 14},
+      {"the background only", "1\r\ry", 1, 7},
+      {"the text colour only", std::string("\r") + kClear + "14\ry", 0, 14},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kSettingsFileName);
+    ScreenBackground = 0;
+    ScreenForeground = 7;
+    ResetScreenModel();
+    InitConsole();
+    Type(c.keys);
+    ChangeColors();
+    EXPECT_EQ(FieldNo, 1);
+    EXPECT_EQ(ScreenBackground, c.background);
+    EXPECT_EQ(ScreenForeground, c.foreground);
+    EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(c.background, c.foreground));
+    EXPECT_EQ(RowTrimmed(23), "") << "the question line is cleared";
+    EXPECT_EQ(Screen().attribute & 0x7F, MakeAttribute(c.foreground, c.background, false));
+  }
 }
 
 TEST_F(ColorSettingsTest, ASaveWritesZeroReservedWordsWhateverWasLoaded) {

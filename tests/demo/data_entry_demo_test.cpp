@@ -85,6 +85,7 @@ TEST_F(DataEntryDemoTest, TotalsFollowEveryEdit) {
       {"9999\r9999\r9999\r", "29997"},
       {"-999\r-999\r-999\r", "-2997"},
       {"12\r", "   12"},
+      {"1\r20\r300\r", "  321"},   // each field counted once
       // Esc stores the value and the total follows; seen again after Y.
       {"5\x1by" + kPgDn, "    5"},
   };
@@ -100,6 +101,7 @@ TEST_F(DataEntryDemoTest, TotalsFollowEveryEdit) {
   const Case kReals[] = {
       {"1.5\r2.25\r3\r", "       6.750"},
       {"-1.5\r", "      -1.500"},
+      {"-.1\r-.2\r.3\r", "      -0.000"},   // the sum is a little below zero
       {"9999999.999\r9999999.999\r9999999.999\r", "29999999.997"},
   };
   for (const Case& c : kReals) {
@@ -118,6 +120,7 @@ TEST_F(DataEntryDemoTest, ZipMustBeEmptyOrFiveDigits) {
   const Case kCases[] = {
       {"\r", false},      {"12345\r", false},   {"1234\r", true},       {"12a45\r", true},
       {"1234\x1b", true}, {"1234" + kUp, true}, {"1234" + kPgUp, true}, {"abcde" + kPgDn, true},
+      {"1234a\r", true},   // the fifth character counts too
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));

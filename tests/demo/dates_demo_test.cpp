@@ -123,9 +123,48 @@ TEST_F(DatesDemoTest, TheWidestSpanWrapsItsLastCharacters) {
 }
 
 TEST_F(DatesDemoTest, ALaterShorterComparisonWipesTheLongerOne) {
-  RunOn("12251990\r12251989\r" + kUp + kClear + "12251990\r", DatesDemo);
-  EXPECT_EQ(RowTrimmed(20), "               The dates are equal");
-  EXPECT_EQ(RowTrimmed(21), "");
+  struct Case {
+    std::string keys;
+    std::string_view row20, row21;
+  };
+  const std::string kWidest = "01011563\r12319999\r" + kUp;   // then date 2 again
+  const Case kCases[] = {
+      {"12251990\r12251989\r" + kUp + kClear + "12251990\r", "The dates are equal", ""},
+      // The widest span wrapped onto row 22; what it left there goes too.
+      {kWidest + kClear + "12311998\r", " 1/ 1/1563 is earlier than 12/31/1998",
+       "There are 159245 days (about 5235 months) between the two dates."},
+      {kWidest + kClear + "01011563\r", "The dates are equal", ""},
+      {kWidest + kClear + "\r", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    RunOn(c.keys, DatesDemo);
+    EXPECT_EQ(RowTrimmed(20), c.row20.empty() ? "" : "               " + std::string(c.row20));
+    EXPECT_EQ(RowTrimmed(21), c.row21.empty() ? "" : "               " + std::string(c.row21));
+    EXPECT_EQ(RowTrimmed(22), "");
+  }
+}
+
+// The day after 12/31/9999 is shown with its whole year, in one cell more;
+// that cell is cleared again by the next date and by an emptied one.
+TEST_F(DatesDemoTest, TheDayAfter9999ShowsItsYearWhole) {
+  struct Case {
+    std::string keys;
+    int column;
+    std::string_view next_day;   // 11 cells
+  };
+  const Case kCases[] = {
+      {"12319999\r", 30, " 1/ 1/10000"},
+      {"\r12319999\r", 51, " 1/ 1/10000"},
+      {"12309999\r", 30, "12/31/9999 "},
+      {"12319999\r" + kUp + kClear + "12301999\r", 30, "12/31/1999 "},
+      {"\r12319999\r" + kUp + kClear + "\r", 51, "           "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    RunOn(c.keys, DatesDemo);
+    EXPECT_EQ(TextAt(c.column, 12, 11), c.next_day);
+  }
 }
 
 TEST_F(DatesDemoTest, EmptyingADateBlanksItsResultsAndTheComparison) {

@@ -9,12 +9,6 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace {
-
-constexpr uid_t kNobody = 65534;
-
-}   // namespace
-
 ScratchDirectory::ScratchDirectory() {
   previous_ = std::filesystem::current_path().string();
   std::string pattern = (std::filesystem::temp_directory_path() / "uidemo-test-XXXXXX").string();

@@ -2,6 +2,8 @@
 // and a way to give up root for a while so that permission bits count.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ class ScratchDirectory {
   std::string path_;
   std::string previous_;
 };
+
+// The user "nobody", whom root becomes in an UnprivilegedScope.
+inline constexpr uid_t kNobody = 65534;
 
 // Root ignores permission bits, so a test that needs them to bite runs its
 // part as the unprivileged user "nobody" and comes back when this ends. For

@@ -1,17 +1,25 @@
-// A signal that ends the program while the settings file is being saved:
-// the save goes through a temporary file, and the signal must not leave it
+// Signals while the settings file is being saved, and a limit on the file
+// size: the save goes through a temporary file, and neither may leave it
 // behind nor the settings file half made.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/virtual_backend.h"
 #include "demo/scratch_directory.h"
 #include "demo/settings_file.h"
+
+using namespace quarnelbrook;
 
 namespace {
 
@@ -24,6 +32,41 @@ ssize_t SignalThenWrite(int fd, const void* data, size_t size) {
   return write(fd, data, size);
 }
 
+// Saves 1 and 14 in a child process with the given writer; returns its
+// wait status. A run-time failure ends the child with its code, or with
+// 255 when its report line is not the one for that code.
+int SaveInAChild(
+    SettingsWriter writer, void (*prepare)() = [] {}) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    // A signal that dumps core must not leave a core file in the directory.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    prepare();
+    SetSettingsWriter(writer);
+    VirtualBackend backend;
+    UseBackend(&backend);
+    ColorSettings.fill(0);
+    ColorSettings[0] = 1;
+    ColorSettings[1] = 14;
+    try {
+      WriteColorSettings();
+    } catch (const ProgramExit& exit) {
+      _exit(exit.report == RunTimeErrorLine(exit.code, "SaveSettings") ? exit.code : 255);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+std::string Describe(int status) {
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
 struct SignalCase {
   int signal_number;
   bool old_file;
@@ -31,32 +74,78 @@ struct SignalCase {
 
 TEST(SettingsSignalTest, ASignalDuringTheSaveEndsTheProgramAfterItWithNothingLeftBehind) {
   constexpr SignalCase kCases[] = {
-      {SIGTERM, true}, {SIGHUP, true}, {SIGINT, false}, {SIGQUIT, false}};
+      {SIGTERM, true},  {SIGHUP, true},  {SIGINT, false}, {SIGQUIT, false}, {SIGUSR1, true},
+      {SIGPIPE, false}, {SIGALRM, true}, {SIGXCPU, true}, {SIGXFSZ, true},
+  };
   for (const SignalCase& c : kCases) {
     SCOPED_TRACE("signal " + std::to_string(c.signal_number) + (c.old_file ? ", old file" : ""));
     ScratchDirectory dir;
     const std::vector<uint8_t> old_record = SettingsRecord(4, 12);
     if (c.old_file) WriteFileBytes(kSettingsFileName, old_record);
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      signal(c.signal_number, SIG_DFL);
-      signal_to_raise = c.signal_number;
-      SetSettingsWriter(SignalThenWrite);
-      ColorSettings.fill(0);
-      ColorSettings[0] = 1;
-      ColorSettings[1] = 14;
-      WriteColorSettings();
-      _exit(0);   // the signal never came: the parent reports it
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
-        << "wait status " << status;
+    signal_to_raise = c.signal_number;
+    const int status = SaveInAChild(SignalThenWrite, [] { signal(signal_to_raise, SIG_DFL); });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << Describe(status);
     // The save finished before the signal ended the program.
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{kSettingsFileName});
     EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
+  }
+}
+
+// Killed where nothing can hold the signal back, a save leaves its
+// temporary file; the next save removes it, so there is never more than one.
+TEST(SettingsSignalTest, SavesKilledOverAndOverLeaveOneTemporaryFileAtMost) {
+  ScratchDirectory dir;
+  WriteFileBytes(kSettingsFileName, SettingsRecord(4, 12));
+  signal_to_raise = SIGKILL;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int status = SaveInAChild(SignalThenWrite);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Describe(status);
+    const std::vector<std::string> entries = dir.Entries();
+    EXPECT_EQ(
+        std::count_if(entries.begin(), entries.end(),
+                      [](const std::string& name) { return name.rfind(".IO23.CFG.", 0) == 0; }),
+        1);
+    EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(4, 12));
+  }
+  EXPECT_EQ(SaveInAChild(nullptr), 0);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
+}
+
+// Under a file-size limit the write fails; that is a run-time failure with
+// its error number, whether the file is replaced or written in place.
+TEST(SettingsSignalTest, AFileSizeLimitFailsTheSaveWithItsErrorNumber) {
+  struct Case {
+    const char* name;
+    bool old_file;
+    bool second_name;   // the file is then written in place
+  };
+  constexpr Case kCases[] = {
+      {"no old file", false, false},
+      {"an old file", true, false},
+      {"an old file with a second name", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    const std::vector<uint8_t> old_record = SettingsRecord(4, 12);
+    if (c.old_file) WriteFileBytes(kSettingsFileName, old_record);
+    if (c.second_name) {
+      ASSERT_EQ(link(kSettingsFileName, "OTHER.CFG"), 0);
+    }
+    const std::vector<std::string> entries = dir.Entries();
+
+    const int status = SaveInAChild(nullptr, [] {
+      const rlimit no_bytes{0, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &no_bytes);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EFBIG) << Describe(status);
+    EXPECT_EQ(dir.Entries(), entries);
+    if (c.old_file) {
+      EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
+    }
   }
 }
 

@@ -116,6 +116,12 @@ PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
     throw std::runtime_error("PtySession: typing before the start failed");
   }
 
+  if (!options.printed_before_start.empty() &&
+      write(slave_, options.printed_before_start.data(), options.printed_before_start.size()) !=
+          static_cast<ssize_t>(options.printed_before_start.size())) {
+    throw std::runtime_error("PtySession: printing before the start failed");
+  }
+
   pid_ = SpawnOnPty(slave_, argv, environment, [] {
     const rlimit no_core{0, 0};   // the fatal-signal tests must not leave core files
     setrlimit(RLIMIT_CORE, &no_core);

@@ -22,6 +22,9 @@ struct PtyOptions {
   // Keys typed before the program starts, while the terminal is still in
   // the modes it had before (line mode, echo on).
   std::string typed_before_start = {};
+  // Output on the terminal before the program starts, as a shell's would
+  // be ("\n" ends a line).
+  std::string printed_before_start = {};
 };
 
 // A cell's colours as PC colour numbers (text 0-15, background 0-15), or -1
@@ -61,6 +64,7 @@ class PtySession {
   std::string ScreenText() const;
   CellColors ColorsAt(int column, int row) const;
 
+  int Rows() const { return rows_; }
   int CursorColumn() const;   // 1-based
   int CursorRow() const;
   bool CursorVisible() const { return cursor_visible_; }

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "e2e/pty_session.h"
 
 using namespace std::string_literals;
@@ -57,6 +61,41 @@ std::vector<int> Press(PtySession& session, std::string_view bytes) {
 
 std::string Trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Terminal descriptions of our own, compiled into a fresh directory that a
+// run finds through TERMINFO; removed with it.
+class TerminfoDirectory {
+ public:
+  explicit TerminfoDirectory(const std::string& source) {
+    char path[] = "/tmp/qb-terminfo-XXXXXX";
+    if (mkdtemp(path) == nullptr) return;
+    path_ = path;
+    std::ofstream(path_ / "entries.src") << source;
+    const std::string command =
+        "tic -x -o '" + path_.string() + "' '" + (path_ / "entries.src").string() + "' 2>&1";
+    compiled_ = std::system(command.c_str()) == 0;
+  }
+  ~TerminfoDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TerminfoDirectory(const TerminfoDirectory&) = delete;
+  TerminfoDirectory& operator=(const TerminfoDirectory&) = delete;
+
+  bool Compiled() const { return compiled_; }
+  std::string Variable() const { return "TERMINFO=" + path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+  bool compiled_ = false;
+};
+
+// Everything written with the line ends taken out.
+std::string WithoutLineEnds(std::string text) {
+  std::erase(text, '\r');
+  std::erase(text, '\n');
   return text;
 }
 
@@ -116,6 +155,79 @@ TEST(TerminalProbeTest, ReportsColourModeAndTheLocalDate) {
   mono.Settle();
   EXPECT_TRUE(mono.ColorsAt(4, 8).reverse);   // a light background shows reversed
   EXPECT_EQ(mono.ColorsAt(4, 8).background, -1);
+}
+
+// The PC's line pieces, single, double and mixed, by the single-line piece
+// of their shape and the VT100 glyph that draws it; the shades by the
+// checker board.
+struct Shape {
+  uint8_t shown;   // as the emulator shows the glyph
+  char glyph;
+  const char* codes;
+};
+constexpr Shape kShapes[] = {
+    {0xC4, 'q', "\xC4\xCD"},         {0xB3, 'x', "\xB3\xBA"},
+    {0xDA, 'l', "\xDA\xC9\xD5\xD6"}, {0xBF, 'k', "\xBF\xBB\xB8\xB7"},
+    {0xC0, 'm', "\xC0\xC8\xD4\xD3"}, {0xD9, 'j', "\xD9\xBC\xBE\xBD"},
+    {0xC3, 't', "\xC3\xCC\xC6\xC7"}, {0xB4, 'u', "\xB4\xB9\xB5\xB6"},
+    {0xC1, 'v', "\xC1\xCA\xCF\xD0"}, {0xC2, 'w', "\xC2\xCB\xD1\xD2"},
+    {0xC5, 'n', "\xC5\xCE\xD8\xD7"}, {0xB1, 'a', "\xB0\xB1\xB2"},
+};
+
+// What the probe's glyph rows show on a terminal with the glyphs named in
+// `glyphs`: a piece in the glyph of its shape, everything else in ASCII.
+std::string ExpectedWithGlyphs(const std::string& codes, std::string_view glyphs) {
+  std::string shown;
+  for (char code : codes) {
+    char c = quarnelbrook::detail::AsciiOfPc(static_cast<uint8_t>(code));
+    for (const Shape& shape : kShapes) {
+      if (std::string_view(shape.codes).find(code) != std::string_view::npos &&
+          glyphs.find(shape.glyph) != std::string_view::npos) {
+        c = static_cast<char>(shape.shown);
+      }
+    }
+    shown.push_back(c);
+  }
+  return shown;
+}
+
+// Without UTF-8, lines, corners and shades come from the terminal's
+// alternate character set, where it has the glyph, and the terminal is left
+// in its ordinary set.
+TEST(TerminalProbeTest, DrawsLinesAndShadesInTheAlternateSetWithoutUtf8) {
+  const TerminfoDirectory entries(
+      "qb-shifted|shifts to a second set made ready first; no checker board, no cross,\n"
+      "\tcols#80, lines#25, colors#8, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
+      "\tsmacs=^N, rmacs=^O, enacs=\\E(B\\E)0, acsc=jjkkllmmqqttuuvvwwxx,\n"
+      "qb-plain|no alternate set,\n"
+      "\tcols#80, lines#25, colors#8, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n");
+  ASSERT_TRUE(entries.Compiled());
+  struct Case {
+    const char* term;
+    const char* glyphs;
+  };
+  constexpr Case kCases[] = {
+      {"xterm-256color", "ajklmnqtuvwx"}, {"qb-shifted", "jklmqtuvwx"}, {"qb-plain", ""}};
+  std::string row10, row11;
+  for (int code = 128; code < 208; ++code) row10.push_back(static_cast<char>(code));
+  for (int code = 208; code < 256; ++code) row11.push_back(static_cast<char>(code));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.term);
+    PtySession session(Probe(),
+                       PtyOptions{80, 25, {"TERM="s + c.term, "LANG=C", entries.Variable()}});
+    ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.RowPcText(10), ExpectedWithGlyphs(row10, c.glyphs));
+    EXPECT_EQ(session.RowPcText(11).substr(0, row11.size()), ExpectedWithGlyphs(row11, c.glyphs));
+    Press(session, "a");
+    session.Type("~");
+    ASSERT_TRUE(session.WaitExit().has_value());
+    const int row = session.CursorRow();
+    const int column = session.CursorColumn();
+    session.PrintAfter("lqk");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(row).substr(column - 1, 3), "lqk");
+  }
 }
 
 struct KeyCase {
@@ -300,26 +412,31 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
     EXPECT_TRUE(session.CursorVisible());
     EXPECT_FALSE(session.AlternateScreen());
     EXPECT_FALSE(session.BracketedPaste());
-    // The last screen stays.
-    EXPECT_EQ(session.RowText(12).substr(0, 7), "Keys: 0");
-
-    if (std::string(ending.action) == "error") {
-      EXPECT_NE(session.ScreenText().find("Runtime error 101 at probe."), std::string::npos)
+    // The last screen stays, a line higher: it filled the bottom row, and
+    // the next program's line comes below it. The failure line comes there
+    // and takes a line of its own.
+    const bool reported = std::string(ending.action) == "error";
+    EXPECT_EQ(session.RowText(reported ? 10 : 11).substr(0, 7), "Keys: 0") << session.ScreenText();
+    if (reported) {
+      EXPECT_EQ(Trimmed(session.RowText(24)), "Runtime error 101 at probe.")
           << session.ScreenText();
-      continue;
     }
-    // What the shell prints next starts at the program's cursor, in the
-    // terminal's own colours, and wraps again at the line end.
-    EXPECT_EQ(session.CursorColumn(), 10);
-    EXPECT_EQ(session.CursorRow(), 22);
+    // What the shell prints next starts at the start of an empty bottom
+    // line, in the terminal's own colours, and wraps again at the line end.
+    EXPECT_EQ(session.CursorColumn(), 1);
+    EXPECT_EQ(session.CursorRow(), 25);
+    EXPECT_EQ(Trimmed(session.RowText(25)), "");
     session.PrintAfter("$");
     session.Settle(50, 1000);
-    EXPECT_EQ(session.RowText(22).substr(9, 1), "$");
-    EXPECT_EQ(session.ColorsAt(10, 22).text, -1);
-    EXPECT_EQ(session.ColorsAt(10, 22).background, -1);
+    EXPECT_EQ(session.RowText(25).substr(0, 1), "$");
+    for (int column : {1, 2, 80}) {
+      EXPECT_EQ(session.ColorsAt(column, 25).text, -1) << column;
+      EXPECT_EQ(session.ColorsAt(column, 25).background, -1) << column;
+    }
     session.PrintAfter("\n" + std::string(80, 'A') + "BB");
     session.Settle(50, 1000);
-    EXPECT_EQ(session.RowText(24).substr(0, 2), "BB");
+    EXPECT_EQ(session.RowText(24), std::string(80, 'A'));
+    EXPECT_EQ(session.RowText(25).substr(0, 2), "BB");
   }
 }
 
@@ -361,6 +478,41 @@ TEST(TerminalProbeTest, EndsAtOnceWhenTheTerminalGoesAway) {
   ASSERT_TRUE(WIFEXITED(*failed)) << DescribeStatus(*failed);
   EXPECT_TRUE(WEXITSTATUS(*failed) == 100 || WEXITSTATUS(*failed) == 101)
       << DescribeStatus(*failed);
+}
+
+// A terminal that cannot place the cursor or clear the screen is refused
+// before anything is sent to it or its modes change; one that can, however
+// plain, is taken.
+TEST(TerminalProbeTest, RefusesATerminalThatCannotAddressTheCursorOrClear) {
+  const TerminfoDirectory entries(
+      "qb-no-cup|clears but cannot address the cursor,\n"
+      "\tcols#80, lines#25, clear=\\E[H\\E[2J,\n"
+      "qb-no-clear|addresses the cursor but cannot clear,\n"
+      "\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n"
+      "qb-plain|addresses the cursor and clears and nothing more,\n"
+      "\tcols#80, lines#25, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n");
+  ASSERT_TRUE(entries.Compiled());
+  struct Case {
+    const char* term;
+    bool refused;
+  };
+  constexpr Case kCases[] = {
+      {"dumb", true}, {"qb-no-cup", true}, {"qb-no-clear", true}, {"qb-plain", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.term);
+    PtySession session(Probe(), PtyOptions{80, 25, {"TERM="s + c.term, entries.Variable()}});
+    if (!c.refused) {
+      ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
+      continue;
+    }
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << "did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(WithoutLineEnds(session.Output()), "Runtime error 001 at InitConsole.");
+    EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
+    EXPECT_EQ(session.Modes().c_iflag, session.ModesBefore().c_iflag);
+  }
 }
 
 TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {

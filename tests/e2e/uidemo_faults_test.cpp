@@ -1,16 +1,21 @@
 // Faults from outside while the real program runs in a pseudo-terminal: the
 // terminal hung up while the program waits for a key and while it is stuck
-// writing, every signal that ends it, SIGTERM in the middle of a Delay, and
-// a burst of typed-ahead keys.
+// writing, every signal that ends it, SIGTERM in the middle of a Delay, a
+// settings file that is no regular file, a limit on the file size, and a
+// burst of typed-ahead keys; and where each way out leaves the terminal:
+// quitting in too small a window, a kill from outside, a failure at start-up.
 // Each run has a fresh working directory, which must be empty afterwards.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -173,8 +178,93 @@ class UidemoFaults : public ::testing::Test {
     EXPECT_TRUE(dir_.Entries().empty());
   }
 
+  // The terminal as the next program finds it: the cursor at the start of
+  // an empty line with nothing below it, and what is printed there lands
+  // there, in the terminal's own colours.
+  static void ExpectACleanLine(PtySession& session) {
+    const int row = session.CursorRow();
+    EXPECT_EQ(session.CursorColumn(), 1);
+    for (int r = row; r <= session.Rows(); ++r) {
+      EXPECT_EQ(session.RowText(r).find_first_not_of(' '), std::string::npos)
+          << "row " << r << " of\n"
+          << session.ScreenText();
+    }
+    session.PrintAfter("$ next");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(row).substr(0, 6), "$ next") << session.ScreenText();
+    EXPECT_EQ(session.ColorsAt(1, row).background, -1);
+  }
+
   ScratchDirectory dir_;
 };
+
+TEST_F(UidemoFaults, QuittingWhileTheWindowIsTooSmallLeavesACleanLineBelowTheNotice) {
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  session.Resize(60, 20);
+  ASSERT_TRUE(session.WaitForText("Please enlarge the window to 80x24.")) << session.ScreenText();
+  session.Settle();
+  session.Type("\x1b");   // the quit question, unseen
+  session.Settle(100, 1000);
+  session.Type("y");
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  ASSERT_TRUE(WIFEXITED(*end.status)) << DescribeStatus(*end.status);
+  EXPECT_EQ(WEXITSTATUS(*end.status), 0);
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.RowText(1).substr(0, 35), "Please enlarge the window to 80x24.");
+  EXPECT_EQ(session.CursorRow(), 2);
+  ExpectACleanLine(session);
+}
+
+// Killed while a field is being edited: the screen stays, and the shell's
+// next words start on a line of their own below it, not behind the field.
+TEST_F(UidemoFaults, AKillFromOutsideLeavesACleanLineBelowTheScreen) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    PtySession session({UIDEMO_PATH});
+    ToTheMenu(session);
+    session.Type("2\r");
+    ASSERT_TRUE(session.WaitForText("SCREEN 1 -- STRINGS")) << session.ScreenText();
+    session.Type("abc");
+    ASSERT_TRUE(session.WaitForText("First name: abc")) << session.ScreenText();
+    session.Settle();
+    ASSERT_EQ(session.CursorRow(), 8);
+    session.Signal(signal_number);
+    const Ending end = WaitForEnd(session);
+    ASSERT_TRUE(end.status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == signal_number)
+        << DescribeStatus(*end.status);
+    ExpectTerminalRestored(session);
+    EXPECT_NE(session.RowText(8).find("First name: abc"), std::string::npos);
+    EXPECT_EQ(session.CursorRow(), 15);   // below "Zip:" on row 14
+    ExpectACleanLine(session);
+  }
+}
+
+// A start-up failure before anything is drawn: the message comes at once,
+// where the shell left the cursor, and what the terminal showed stays.
+TEST_F(UidemoFaults, AFailureAtStartUpShowsItsMessageWithoutPaintingTheScreen) {
+  WriteFileBytes("IO23.CFG", std::vector<uint8_t>(100, 0));
+  PtySession session({UIDEMO_PATH}, PtyOptions{80, 25, {}, "", "earlier output\n$ uidemo\n"});
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  ASSERT_TRUE(WIFEXITED(*end.status)) << DescribeStatus(*end.status);
+  EXPECT_EQ(WEXITSTATUS(*end.status), 100);
+  EXPECT_LT(end.ms, kPromptMs);
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.RowText(1).substr(0, 15), "earlier output ");
+  EXPECT_EQ(session.RowText(2).substr(0, 9), "$ uidemo ");
+  EXPECT_EQ(session.RowText(3).substr(0, 35), "Runtime error 100 at LoadSettings. ");
+  EXPECT_EQ(session.CursorRow(), 4);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(session.ColorsAt(column, row).background, -1)
+          << "painted at " << column << "," << row;
+    }
+  }
+  ExpectACleanLine(session);
+}
 
 TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
   for (bool ignored : {false, true}) {
@@ -381,6 +471,87 @@ TEST_F(UidemoFaults, APastedRunOfRefusedKeysClicksOnceAndTypedOnesEach) {
     session.Settle(150, 2000);
   }
   EXPECT_EQ(session.Bells(), before_typing + 3);
+}
+
+// Something other than a regular file as "IO23.CFG" at the start: nothing
+// is read from it and nothing waits on it; the program starts at once in the
+// default colours, and the keys typed reach the title screen.
+TEST_F(UidemoFaults, ASettingsFileThatIsNoRegularFileGivesTheDefaultsAtOnce) {
+  struct Case {
+    const char* name;
+    void (*make)();
+  };
+  const Case kCases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("IO23.CFG", 0666), 0); }},
+      {"a link to the terminal", [] { ASSERT_EQ(symlink("/dev/tty", "IO23.CFG"), 0); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    unlink("IO23.CFG");
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    PtySession session({UIDEMO_PATH});
+    ASSERT_TRUE(session.WaitForText("PRESS SPACE BAR TO CONTINUE", 3000)) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.ColorsAt(31, 6).text, 7);
+    EXPECT_EQ(session.ColorsAt(31, 6).background, 0);
+    session.Type(" ");
+    ASSERT_TRUE(session.WaitForText("MAIN MENU", 3000)) << session.ScreenText();
+    session.Settle();
+    session.Type("\x1b");
+    ASSERT_TRUE(session.WaitForText("QUIT NOW?", 3000)) << session.ScreenText();
+    session.Type("y");
+    const Ending end = WaitForEnd(session);
+    ASSERT_TRUE(end.status.has_value());
+    EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == 0)
+        << DescribeStatus(*end.status);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"IO23.CFG"});
+  }
+}
+
+// Sets the limit on the size of files that the processes started meanwhile
+// may write.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    const rlimit limit{bytes, before_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before_); }
+
+ private:
+  rlimit before_{};
+};
+
+// Started with no room for any file ("ulimit -f 0"), a save of changed
+// colours ends with the run-time failure and its error number, the terminal
+// restored and the old file as it was, with nothing beside it.
+TEST_F(UidemoFaults, ASaveBeyondTheFileSizeLimitEndsWithItsErrorNumber) {
+  const std::vector<uint8_t> old_record = SettingsRecord(0, 7);
+  WriteFileBytes("IO23.CFG", old_record);
+  std::optional<PtySession> session;
+  {
+    FileSizeLimit no_bytes(0);
+    session.emplace(std::vector<std::string>{UIDEMO_PATH});
+  }
+  ToTheMenu(*session);
+  session->Type("4\r");
+  ASSERT_TRUE(session->WaitForText("CHANGE COLORS")) << session->ScreenText();
+  session->Settle();
+  session->Type("1\r\r");
+  ASSERT_TRUE(session->WaitForText("Is this OK? (Y/N)")) << session->ScreenText();
+  session->Settle();
+  session->Type("y");
+  const Ending end = WaitForEnd(*session);
+  ASSERT_TRUE(end.status.has_value()) << "still running after the save";
+  EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == EFBIG)
+      << DescribeStatus(*end.status);
+  session->Settle(50, 1000);
+  EXPECT_NE(session->ScreenText().find("Runtime error 027 at SaveSettings."), std::string::npos)
+      << session->ScreenText();
+  ExpectTerminalRestored(*session);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"IO23.CFG"});
+  EXPECT_EQ(ReadFileBytes("IO23.CFG"), old_record);
 }
 
 // The probe lists every code it reads and redraws its list for each: 10,000

@@ -15,6 +15,13 @@ constexpr uint8_t kX = 10, kY = 5;
 const std::string kHome(keys::kHome), kEnd(keys::kEnd), kLeft(keys::kLeft), kRight(keys::kRight),
     kDel(keys::kDel), kUp(keys::kUp), kPgDn(keys::kPgDn), kPgUp(keys::kPgUp), kF9(keys::kF9);
 
+// A case named by its starting value, width and keys.
+template <typename Case>
+std::string NameOf(const Case& c) {
+  return std::to_string(c.value) + " w" + std::to_string(c.width) + " " +
+         testing::PrintToString(c.keys);
+}
+
 // Keys typed into a field that then waits for the next one.
 struct WaitCase {
   int16_t value;
@@ -59,11 +66,7 @@ TEST_F(IntegerFieldTest, TheFieldShowsTheTextAndWaitsAtTheCursor) {
       {-5, 1, "", "_ ", 10, 0, 1},
       {7, 8, "", "7____   ", 11, 0, 0},   // five cells at most
   };
-  for (const WaitCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.value) + " w" + std::to_string(c.width) + " " +
-                 testing::PrintToString(c.keys));
-    ResetConsole();
-    Type(c.keys);
+  RunCases(cases, NameOf<WaitCase>, [&](const WaitCase& c) {
     int16_t value = c.value;
     RunUntilWaiting([&] { EditInteger(value, c.width, kX, kY); });
     EXPECT_EQ(TextAt(kX, kY, static_cast<int>(c.shown.size())), c.shown);
@@ -72,7 +75,41 @@ TEST_F(IntegerFieldTest, TheFieldShowsTheTextAndWaitsAtTheCursor) {
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(Bells(), c.beeps);
     EXPECT_EQ(FieldNo, 1);
-  }
+  });
+}
+
+// A value the field cannot hold, shown by the caller as callers do before
+// the field starts: none of its digits stays beside the empty field, and
+// what the screen shows on return is the value.
+TEST_F(IntegerFieldTest, AValueTooLongForTheFieldLeavesNoDigitOfItShown) {
+  struct Case {
+    int16_t value;
+    uint8_t width;
+    std::string keys;
+    std::string shown;   // the cells the caller's text covered, and one more
+    int16_t result;
+  };
+  const Case cases[] = {
+      {12, 1, "", "_  ", 12},   // still waiting: the value is not yet changed
+      {12, 1, "\r", "0  ", 0},
+      {12, 1, "5\r", "5  ", 5},
+      {123, 2, "\r", " 0  ", 0},
+      {-12345, 5, "", "_____  ", -12345},
+      {-12345, 5, "-9\r", "   -9  ", -9},
+  };
+  RunCases(cases, NameOf<Case>, [&](const Case& c) {
+    int16_t value = c.value;
+    WriteIntAt(value, c.width, kX, kY);
+    if (c.keys.empty()) {
+      RunUntilWaiting([&] { EditInteger(value, c.width, kX, kY); });
+      EXPECT_EQ(CursorColumn(), kX);
+    } else {
+      EditInteger(value, c.width, kX, kY);
+    }
+    EXPECT_EQ(value, c.result);
+    EXPECT_EQ(TextAt(kX, kY, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(Bells(), 1);
+  });
 }
 
 // Keys that end with a terminator.
@@ -111,11 +148,7 @@ TEST_F(IntegerFieldTest, EveryTerminatorStoresTheNumberAndShowsItRightAligned) {
       {0, 3, "-99\r", "-99 ", -99, 2, 0, 0},
       {0, 2, "-99\r", "-9 ", -9, 2, 1, 0},
   };
-  for (const EndCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.value) + " w" + std::to_string(c.width) + " " +
-                 testing::PrintToString(c.keys));
-    ResetConsole();
-    Type(c.keys);
+  RunCases(cases, NameOf<EndCase>, [&](const EndCase& c) {
     int16_t value = c.value;
     EditInteger(value, c.width, kX, kY);
     EXPECT_EQ(value, c.result);
@@ -123,7 +156,7 @@ TEST_F(IntegerFieldTest, EveryTerminatorStoresTheNumberAndShowsItRightAligned) {
     EXPECT_EQ(TextAt(kX, kY, static_cast<int>(c.shown.size())), c.shown);
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(Bells(), c.beeps);
-  }
+  });
 }
 
 TEST_F(IntegerFieldTest, FieldsThatDoNotFitTheScreenStayOnIt) {
@@ -167,19 +200,7 @@ TEST_F(IntegerFieldTest, RandomKeysKeepTheValueWithinReachOfTheWidth) {
     SCOPED_TRACE(int{width});
     const int cells = width > 5 ? 5 : width;
     ResetConsole();
-    std::string script;
-    for (int i = 0; i < 3000; ++i) {
-      const int kind = static_cast<int>(random() % 4);
-      if (kind == 0) {
-        script += std::string{'\0', static_cast<char>(random() % 256)};
-      } else if (kind == 1) {
-        script.push_back(static_cast<char>('0' + random() % 10));
-      } else {
-        script.push_back(static_cast<char>(1 + random() % 255));
-      }
-    }
-    script += "\x1b";
-    Type(script);
+    Type(RandomKeys(random, 3000, {"0123456789", "", ""}));
     WriteAt("########", kX + cells, kY);
     int16_t value = 0;
     int calls = 0;

@@ -15,6 +15,13 @@ constexpr uint8_t kX = 10, kY = 5;
 
 const std::string kHome(keys::kHome), kLeft(keys::kLeft), kRight(keys::kRight), kEnd(keys::kEnd);
 
+// A case named by its starting value, width, decimals and keys.
+template <typename Case>
+std::string NameOf(const Case& c) {
+  return std::to_string(c.value) + " w" + std::to_string(c.width) + " d" +
+         std::to_string(c.decimals) + " " + testing::PrintToString(c.keys);
+}
+
 struct WaitCase {
   double value;
   uint8_t width;
@@ -61,11 +68,7 @@ TEST_F(RealFieldTest, TheFieldShowsTheTextAndWaitsAtTheCursor) {
       {0, 3, 1, "9.99", "9.9 ", 13, 1, 0},
       {0, 11, 3, "12.5" + kEnd + "\x19", "___________ ", 10, 0, 0},
   };
-  for (const WaitCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.value) + " w" + std::to_string(c.width) + " d" +
-                 std::to_string(c.decimals) + " " + testing::PrintToString(c.keys));
-    ResetConsole();
-    Type(c.keys);
+  RunCases(cases, NameOf<WaitCase>, [&](const WaitCase& c) {
     double value = c.value;
     RunUntilWaiting([&] { EditReal(value, c.width, c.decimals, kX, kY); });
     EXPECT_EQ(TextAt(kX, kY, static_cast<int>(c.shown.size())), c.shown);
@@ -73,7 +76,7 @@ TEST_F(RealFieldTest, TheFieldShowsTheTextAndWaitsAtTheCursor) {
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(Bells(), c.beeps);
     EXPECT_EQ(FieldNo, 1);
-  }
+  });
 }
 
 struct EndCase {
@@ -107,11 +110,7 @@ TEST_F(RealFieldTest, EveryTerminatorStoresTheNumberWithItsDecimals) {
       {0, 11, 0, "12.\r", "         12 ", 12, 2, 0, 0},
       {0, 6, 2, "123.45\r", "123.45 ", 123.45, 2, 0, 0},
   };
-  for (const EndCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.value) + " w" + std::to_string(c.width) + " " +
-                 testing::PrintToString(c.keys));
-    ResetConsole();
-    Type(c.keys);
+  RunCases(cases, NameOf<EndCase>, [&](const EndCase& c) {
     double value = c.value;
     EditReal(value, c.width, c.decimals, kX, kY);
     EXPECT_DOUBLE_EQ(value, c.result);
@@ -119,7 +118,7 @@ TEST_F(RealFieldTest, EveryTerminatorStoresTheNumberWithItsDecimals) {
     EXPECT_EQ(TextAt(kX, kY, static_cast<int>(c.shown.size())), c.shown);
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(Bells(), c.beeps);
-  }
+  });
 }
 
 TEST_F(RealFieldTest, AValueTooLongForTheFieldNeverWritesBehindIt) {
@@ -153,11 +152,11 @@ TEST_F(RealFieldTest, FieldsTheCallersNeverAskForStaySound) {
       // No cells.
       {0, 0, kX, "5.-\r", 0, "", 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("w" + std::to_string(c.width) + " d" + std::to_string(c.decimals) + " " +
-                 testing::PrintToString(c.keys));
-    ResetConsole();
-    Type(c.keys);
+  const auto name = [](const Case& c) {
+    return "w" + std::to_string(c.width) + " d" + std::to_string(c.decimals) + " " +
+           testing::PrintToString(c.keys);
+  };
+  RunCases(cases, name, [&](const Case& c) {
     double value = 0;
     EditReal(value, c.width, c.decimals, c.x, kY);
     EXPECT_DOUBLE_EQ(value, c.result);
@@ -168,7 +167,7 @@ TEST_F(RealFieldTest, FieldsTheCallersNeverAskForStaySound) {
     EXPECT_EQ(RowTrimmed(kY + 1), "");
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(Bells(), 0);
-  }
+  });
 }
 
 TEST_F(RealFieldTest, RandomKeysKeepTheTextWithinItsLimits) {
@@ -183,20 +182,8 @@ TEST_F(RealFieldTest, RandomKeysKeepTheTextWithinItsLimits) {
     const int d = shape.decimals < shape.width ? shape.decimals : 0;
     const int integer_room = shape.width - d - 1;   // characters in front of the point
     ResetConsole();
-    std::string script;
-    constexpr char kUseful[] = "0123456789.-\b\x07\x01\x06\x13\x04\x19";
-    for (int i = 0; i < 4000; ++i) {
-      const int kind = static_cast<int>(random() % 4);
-      if (kind == 0) {
-        script += std::string{'\0', static_cast<char>(random() % 256)};
-      } else if (kind == 1) {
-        script.push_back(static_cast<char>(1 + random() % 255));
-      } else {
-        script.push_back(kUseful[random() % (sizeof kUseful - 1)]);
-      }
-    }
-    script += "\x1b";
-    Type(script);
+    constexpr std::string_view kUseful = "0123456789.-\b\x07\x01\x06\x13\x04\x19";
+    Type(RandomKeys(random, 4000, {"", kUseful, kUseful}));
     double value = 0;
     while (backend_.KeysLeft() > 0) {
       FieldNo = 1;

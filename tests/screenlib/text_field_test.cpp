@@ -41,11 +41,10 @@ TEST_F(TextFieldTest, TheFieldShowsTheTextAndWaitsAtTheCursor) {
       {"", 0, "ab", "", " ", 10, 2},                   // no cells: nothing goes in
       {"abcdefgh", 5, "", "abcde", "abcde ", 15, 0},   // a longer text is cut
   };
-  for (const WaitCase& c : cases) {
-    SCOPED_TRACE(c.text + " m" + std::to_string(c.max_length) + " " +
-                 testing::PrintToString(c.keys));
-    ResetConsole();
-    Type(c.keys);
+  const auto name = [](const WaitCase& c) {
+    return c.text + " m" + std::to_string(c.max_length) + " " + testing::PrintToString(c.keys);
+  };
+  RunCases(cases, name, [&](const WaitCase& c) {
     std::string text = c.text;
     RunUntilWaiting([&] { EditText(text, c.max_length, kX, kY); });
     EXPECT_EQ(text, c.after);
@@ -53,7 +52,7 @@ TEST_F(TextFieldTest, TheFieldShowsTheTextAndWaitsAtTheCursor) {
     EXPECT_EQ(CursorColumn(), c.cursor);
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(FieldNo, 1);
-  }
+  });
 }
 
 struct EndCase {
@@ -77,10 +76,8 @@ TEST_F(TextFieldTest, TheTerminatorLeavesTheTextWithBlanksBehindIt) {
       {"abc", 5, "\x03", "abc", "abc   ", PageDownMark, 15},
       {"abcde", 5, kHome + "\r", "abcde", "abcde ", 2, 15},   // full: nothing written
   };
-  for (const EndCase& c : cases) {
-    SCOPED_TRACE(c.text + " " + testing::PrintToString(c.keys));
-    ResetConsole();
-    Type(c.keys);
+  const auto name = [](const EndCase& c) { return c.text + " " + testing::PrintToString(c.keys); };
+  RunCases(cases, name, [&](const EndCase& c) {
     std::string text = c.text;
     EditText(text, c.max_length, kX, kY);
     EXPECT_EQ(text, c.after);
@@ -88,7 +85,7 @@ TEST_F(TextFieldTest, TheTerminatorLeavesTheTextWithBlanksBehindIt) {
     EXPECT_EQ(FieldNo, c.field_no);
     EXPECT_EQ(CursorColumn(), c.cursor);
     EXPECT_EQ(Clicks(), 0);
-  }
+  });
 }
 
 TEST_F(TextFieldTest, AFieldEndingAtColumn80StaysOnItsRow) {
@@ -131,16 +128,7 @@ TEST_F(TextFieldTest, RandomKeysKeepTheTextWithinTheField) {
     SCOPED_TRACE(int{max_length});
     const uint8_t x = max_length == 80 ? 1 : kX;
     ResetConsole();
-    std::string script;
-    for (int i = 0; i < 3000; ++i) {
-      if (random() % 4 == 0) {
-        script += std::string{'\0', static_cast<char>(random() % 256)};
-      } else {
-        script.push_back(static_cast<char>(1 + random() % 255));
-      }
-    }
-    script += "\x1b";
-    Type(script);
+    Type(RandomKeys(random, 3000, {"", "", ""}));
     if (max_length < 80) WriteAt("########", static_cast<uint8_t>(x + max_length), kY);
     std::string text;
     while (backend_.KeysLeft() > 0) {

@@ -41,10 +41,10 @@ TEST_F(YesNoFieldTest, OneKeyAnswersAndTerminatorsKeepTheValue) {
       {1, "x5\b\x19 " + std::string(keys::kF9) + "\r", 1, "YES", 2, 6},
       {255, "\r", 255, "YES", 2, 0},   // any other non-zero value is yes
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.value) + " " + testing::PrintToString(c.keys));
-    ResetConsole();
-    Type(c.keys);
+  const auto name = [](const Case& c) {
+    return std::to_string(c.value) + " " + testing::PrintToString(c.keys);
+  };
+  RunCases(cases, name, [&](const Case& c) {
     uint8_t value = c.value;
     EditYesNo(value, kX, kY);
     EXPECT_EQ(value, c.result);
@@ -52,7 +52,7 @@ TEST_F(YesNoFieldTest, OneKeyAnswersAndTerminatorsKeepTheValue) {
     EXPECT_EQ(FieldNo, c.field_no);
     EXPECT_EQ(Clicks(), c.clicks);
     EXPECT_EQ(backend_.KeysLeft(), 0u);
-  }
+  });
 }
 
 TEST_F(YesNoFieldTest, NothingIsEchoedWhileItWaitsOnTheFirstCell) {
@@ -85,16 +85,7 @@ TEST_F(YesNoFieldTest, AtTheRightEdgeTheTextWrapsAndTheFieldStillWorks) {
 
 TEST_F(YesNoFieldTest, RandomKeysLeaveOneOfTheThreeStates) {
   std::mt19937 random(11);
-  std::string script;
-  for (int i = 0; i < 2000; ++i) {
-    if (random() % 4 == 0) {
-      script += std::string{'\0', static_cast<char>(random() % 256)};
-    } else {
-      script.push_back(static_cast<char>(1 + random() % 255));
-    }
-  }
-  script += "\x1b";
-  Type(script);
+  Type(RandomKeys(random, 2000, {"", "", ""}));
   uint8_t value = Unanswered;
   while (backend_.KeysLeft() > 0) {
     const uint8_t before = value;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -182,6 +183,225 @@ TEST_F(TerminalRendererTest, EveryPcCodeGoesOutAsAGlyph) {
   const std::string plain = Render();
   ExpectNoRawControls(plain);
   for (char c : plain) EXPECT_LT(static_cast<uint8_t>(c), 0x80);
+}
+
+// Alternate character sets as terminals describe them: switched by
+// designating G0 (xterm) or by shifting to G1 after making it ready
+// (screen, the Linux console), with glyph tables of their own.
+AlternateCharset Acs(const char* enter, const char* leave, const char* enable, const char* names) {
+  AlternateCharset acs{enter, leave, enable, {}};
+  for (const char* name = names; *name != '\0'; ++name) {
+    acs.glyphs[static_cast<size_t>(*name)] = *name;
+  }
+  return acs;
+}
+const AlternateCharset kXtermAcs = Acs("\x1b(0", "\x1b(B", "", "`afgijklmnopqrstuvwxyz{|}~");
+const AlternateCharset kShiftedAcs = Acs("\x0e", "\x0f", "\x1b(B\x1b)0", "0ahjklmnqtuvwx");
+const AlternateCharset kDoubleAcs = Acs("\x0e", "\x0f", "", "ABCDEFGHIRYjklmnqtuvwx");
+const AlternateCharset kNoLinesAcs = Acs("\x1b(0", "\x1b(B", "", "`a");
+
+TEST_F(TerminalRendererTest, DrawsLinesAndBlocksInTheAlternateSetWithoutUtf8) {
+  struct Case {
+    const char* what;
+    AlternateCharset acs;
+    std::string cells;   // PC codes from column 1 of row 1, in light grey
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"a box top", kXtermAcs, "\xDA\xC4\xC4\xBF", "\x1b(0lqqk\x1b(B"},
+      {"text after a line", kXtermAcs, "\xB3 A", "\x1b(0x\x1b(B A"},
+      {"a double line without double glyphs: the single line", kXtermAcs,
+       "\xC9\xCD\xBB\xBA\xC8\xCD\xBC", "\x1b(0lqkxmqj\x1b(B"},
+      {"a double line with double glyphs", kDoubleAcs, "\xC9\xCD\xBB\xBA\xCE",
+       "\x0e"
+       "CRBYE\x0f"},
+      {"single one way, double the other: single", kDoubleAcs, "\xD5\xB8\xD7\xC6\xB5",
+       "\x0elkntu\x0f"},
+      {"shades: the board where there is one, else the checker board", kShiftedAcs,
+       "\xB0\xB1\xB2\xDB", "\x0ehaa0\x0f"},
+      {"shades and block with no board or block glyph", kXtermAcs, "\xB0\xB1\xB2\xDB",
+       "\x1b(0aaa\x1b(B#"},
+      {"half blocks have no glyph", kShiftedAcs, "\xDC\xDD\xDE\xDF", "####"},
+      {"no line glyphs: ASCII", kNoLinesAcs, "\xDA\xC4\xC5\xB3\xB1", "+-+|\x1b(0a\x1b(B"},
+      {"no switch to the set: ASCII", Acs("", "", "", "lqk"), "\xDA\xC4\xBF", "+-+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen_ = ScreenModel{};
+    TerminalTraits traits;
+    traits.utf8 = false;
+    traits.acs = c.acs;
+    EXPECT_EQ(Start(traits).rfind(c.acs.enable, 0), 0u) << "made ready on the first draw";
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      screen_.At(static_cast<int>(i + 1), 1).ch = static_cast<uint8_t>(c.cells[i]);
+    }
+    screen_.cursor_x = static_cast<uint8_t>(c.cells.size() + 1);
+    EXPECT_EQ(Render(), c.sent);
+  }
+
+  // The set is made ready again once the terminal's state is unknown.
+  TerminalTraits traits;
+  traits.utf8 = false;
+  traits.acs = kShiftedAcs;
+  Start(traits);
+  renderer_->Invalidate();
+  EXPECT_EQ(Render().rfind("\x1b(B\x1b)0", 0), 0u);
+
+  // With UTF-8 the glyphs go out as characters, whatever the set.
+  traits.utf8 = true;
+  screen_ = ScreenModel{};
+  EXPECT_EQ(Start(traits).find("\x1b)0"), std::string::npos);
+  screen_.At(1, 1).ch = 0xC4;
+  screen_.cursor_x = 2;
+  EXPECT_EQ(Render(), "\u2500");
+}
+
+// Everything but a glyph goes out in the ordinary set, and an update ends
+// in it: a colour, a move, an erase or the next program's output never
+// land in the alternate set.
+TEST_F(TerminalRendererTest, LeavesTheAlternateSetBeforeAnythingButItsGlyphs) {
+  TerminalTraits traits;
+  traits.utf8 = false;
+  traits.acs = kXtermAcs;
+  screen_.cursor_x = 1;
+  screen_.cursor_y = 1;
+  Start(traits);
+  screen_.At(1, 1) = Cell{0xC4, 0x07};
+  screen_.At(2, 1) = Cell{0xC4, 0x0E};   // the next one in yellow
+  screen_.At(5, 1) = Cell{0xC4, 0x0E};   // after a gap
+  screen_.cursor_x = 10;
+  screen_.cursor_y = 3;
+  EXPECT_EQ(Render(), "\x1b(0q\x1b(B\x1b[93m\x1b(0q\x1b(B\x1b[2C\x1b(0q\x1b(B\x1b[3;10H");
+
+  // Through a run of erased blanks and onto the next row.
+  for (int column = 1; column <= 80; ++column) screen_.At(column, 4) = Cell{' ', 0x17};
+  screen_.At(80, 4) = Cell{0xB3, 0x17};
+  screen_.At(1, 5) = Cell{0xB3, 0x17};
+  EXPECT_EQ(Render(), "\r\n\x1b[37;44m\x1b[79X\x1b[79C\x1b(0x\x1b(B\x1b[5H\x1b(0x\x1b(B\x1b[3;10H");
+
+  // A move to the right may write the glyphs on the way again, and leaves
+  // the set after them.
+  traits.acs = kShiftedAcs;
+  screen_ = ScreenModel{};
+  for (int column = 1; column <= 5; ++column) screen_.At(column, 1).ch = 0xC4;
+  Start(traits);
+  screen_.cursor_x = 3;
+  EXPECT_EQ(Render(), "\x0eqq\x0f");
+}
+
+// Where the program leaves the terminal's cursor for the next program: at
+// the start of a clean line below what it shows.
+TEST_F(TerminalRendererTest, LeavesTheCursorOnACleanLineBelowWhatItShows) {
+  struct Text {
+    int column, row;
+    const char* text;
+    uint8_t attribute;
+  };
+  struct Case {
+    const char* what;
+    int columns, rows;
+    uint8_t blank;   // the attribute of the cleared screen
+    std::vector<Text> texts;
+    int cursor_x, cursor_y;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"text down to row 19, the cursor on it",
+       80,
+       25,
+       0x07,
+       {{26, 3, "MENU", 0x07}, {26, 19, "==>", 0x07}},
+       31,
+       19,
+       "\x1b[0m\x1b[20H\x1b[J"},
+      {"the cursor below the text: its row",
+       80,
+       25,
+       0x07,
+       {{12, 13, "Thanks", 0x07}},
+       1,
+       15,
+       "\x1b[0m\x1b[15H\x1b[J"},
+      {"text on the last row: scrolled up a line",
+       80,
+       25,
+       0x07,
+       {{1, 25, "row 25", 0x07}},
+       10,
+       8,
+       "\x1b[0m\x1b[25H\n\x1b[J"},
+      {"on 24 rows, text on row 24",
+       80,
+       24,
+       0x07,
+       {{1, 24, "PRESS", 0x07}},
+       1,
+       23,
+       "\x1b[0m\x1b[24H\n\x1b[J"},
+      {"a blue screen: blue blanks are empty",
+       80,
+       25,
+       0x1E,
+       {{5, 3, "title", 0x1E}},
+       1,
+       1,
+       "\x1b[0m\x1b[4H\x1b[J"},
+      {"a bar of blanks in another colour shows",
+       80,
+       25,
+       0x07,
+       {{1, 5, "text", 0x07}, {1, 10, "    ", 0x70}},
+       1,
+       1,
+       "\x1b[0m\x1b[11H\x1b[J"},
+      {"a larger terminal: the row below the screen",
+       100,
+       30,
+       0x07,
+       {{1, 25, "row 25", 0x07}},
+       1,
+       1,
+       "\x1b[0m\x1b[26H\x1b[J"},
+      {"the notice on a small window",
+       60,
+       20,
+       0x07,
+       {{1, 25, "row 25", 0x07}},
+       1,
+       1,
+       "\x1b[0m\x1b[2H\x1b[J"},
+      {"the notice, a word a row, on three rows",
+       10,
+       3,
+       0x07,
+       {{1, 25, "row 25", 0x07}},
+       1,
+       1,
+       "\x1b[0m\x1b[3H\n\x1b[J"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen_ = ScreenModel{};
+    for (Cell& cell : screen_.cells) cell = Cell{' ', c.blank};
+    for (const Text& t : c.texts) {
+      for (int i = 0; t.text[i] != '\0'; ++i) {
+        screen_.At(t.column + i, t.row) = Cell{static_cast<uint8_t>(t.text[i]), t.attribute};
+      }
+    }
+    screen_.cursor_x = static_cast<uint8_t>(c.cursor_x);
+    screen_.cursor_y = static_cast<uint8_t>(c.cursor_y);
+    renderer_.emplace(TerminalTraits{});
+    EXPECT_EQ(renderer_->ToCleanLine(), "") << "nothing drawn: nothing to leave";
+    renderer_->Render(screen_, c.columns, c.rows);
+    EXPECT_EQ(renderer_->ToCleanLine(), c.sent);
+  }
+
+  // In the alternate set's terms too: an update cut short may have left it on.
+  TerminalTraits ascii;
+  ascii.utf8 = false;
+  ascii.acs = kXtermAcs;
+  Start(ascii);
+  EXPECT_EQ(renderer_->ToCleanLine().rfind("\x1b(B\x1b[0m", 0), 0u);
 }
 
 TEST_F(TerminalRendererTest, AsksForALargerWindowAndComesBack) {

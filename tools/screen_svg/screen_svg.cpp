@@ -3,19 +3,33 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "console/pc_palette.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
 
 namespace {
 
-// The colours of the PC colour text screen, 0-15.
-constexpr std::array<std::string_view, 16> kPalette = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa",   // black, blue, green, cyan
-    "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",   // red, magenta, brown, light grey
-    "#555555", "#5555ff", "#55ff55", "#55ffff",   // dark grey, light blue, light green, light cyan
-    "#ff5555", "#ff55ff", "#ffff55", "#ffffff",   // light red, light magenta, yellow, white
-};
+// The PC colours as "#rrggbb", made once from the palette.
+using HexColor = std::array<char, 7>;
+
+constexpr std::array<HexColor, 16> MakeHexPalette() {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<HexColor, 16> hex{};
+  for (size_t i = 0; i < hex.size(); ++i) {
+    const Rgb& c = kPcPalette[i];
+    hex[i] = {'#',
+              kDigits[c.red >> 4],
+              kDigits[c.red & 15],
+              kDigits[c.green >> 4],
+              kDigits[c.green & 15],
+              kDigits[c.blue >> 4],
+              kDigits[c.blue & 15]};
+  }
+  return hex;
+}
+
+constexpr std::array<HexColor, 16> kHexPalette = MakeHexPalette();
 
 constexpr int kBaseline = 15;    // from the top of a cell
 constexpr int kCursorTop = 17;   // the underline cursor fills the cell's last rows
@@ -62,7 +76,7 @@ void AppendBackgrounds(const ScreenModel& screen, std::string& out) {
       out += "<rect x=\"" + std::to_string(CellLeft(column)) + "\" y=\"" +
              std::to_string(CellTop(row)) + "\" width=\"" +
              std::to_string((end - column) * kSvgCellWidth) + "\" height=\"" +
-             std::to_string(kSvgCellHeight) + "\" fill=\"" + std::string(kPalette[background]) +
+             std::to_string(kSvgCellHeight) + "\" fill=\"" + std::string(PcColorHex(background)) +
              "\"/>\n";
       column = end;
     }
@@ -94,7 +108,7 @@ void AppendTexts(const ScreenModel& screen, std::string& out) {
         ++column;
       }
       out += "<text x=\"" + xs + "\" y=\"" + std::to_string(CellTop(row) + kBaseline) +
-             "\" fill=\"" + std::string(kPalette[TextColorOf(look)]) + "\">" + glyphs;
+             "\" fill=\"" + std::string(PcColorHex(TextColorOf(look))) + "\">" + glyphs;
       if (BlinkOf(look)) {
         out +=
             "<animate attributeName=\"opacity\" values=\"1;0\" dur=\"1s\" calcMode=\"discrete\" "
@@ -113,13 +127,14 @@ void AppendCursor(const ScreenModel& screen, std::string& out) {
   out += "<rect class=\"cursor\" x=\"" + std::to_string(CellLeft(column)) + "\" y=\"" +
          std::to_string(CellTop(row) + kCursorTop) + "\" width=\"" + std::to_string(kSvgCellWidth) +
          "\" height=\"" + std::to_string(kCursorHeight) + "\" fill=\"" +
-         std::string(kPalette[color]) + "\"/>\n";
+         std::string(PcColorHex(color)) + "\"/>\n";
 }
 
 }   // namespace
 
 std::string_view PcColorHex(uint8_t color) {
-  return kPalette[color & 15];
+  const HexColor& hex = kHexPalette[color & 15];
+  return {hex.data(), hex.size()};
 }
 
 std::string ScreenToSvg(const ScreenModel& screen) {
@@ -132,7 +147,7 @@ std::string ScreenToSvg(const ScreenModel& screen) {
          "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"" + std::string(kFont) +
          "\" font-size=\"16\">\n";
   out += "<rect class=\"border\" width=\"" + width + "\" height=\"" + height + "\" fill=\"" +
-         std::string(kPalette[screen.border_color & 15]) + "\"/>\n";
+         std::string(PcColorHex(screen.border_color)) + "\"/>\n";
   AppendBackgrounds(screen, out);
   AppendTexts(screen, out);
   AppendCursor(screen, out);
