@@ -17,7 +17,7 @@ namespace quarnelbrook {
 
 // Prepares the screen: text mode 80x25, the current colours taken from the
 // cell under the cursor without blinking. Uses the backend installed with
-// UseBackend (console/console_backend.h), or the terminal when none is.
+// UseBackend (console/console_backend.h); a program chooses one before this.
 void InitConsole();
 
 // With `on` false, Ctrl-C and the break key arrive as key code 3 and the

@@ -1,5 +1,9 @@
-// Number <-> text conversions of the console. Built on std::to_chars and
-// std::from_chars and our own digit handling, so no locale can change them.
+// Number <-> text conversions of the console. Built on std::to_chars for
+// integers, {fmt} and fast_float for real numbers and our own digit
+// handling, so no locale can change them and every build gives the same text.
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -33,19 +37,36 @@ struct DecimalDigits {
   int exponent;         // the first digit stands for 10^exponent
 };
 
+// The shortest decimal digits that read back as `magnitude`, from {fmt}'s
+// shortest form ("123.45", "1.5e-07", "1e+16").
+DecimalDigits ShortestDigits(double magnitude) {
+  char buffer[64];
+  const char* end = fmt::format_to_n(buffer, sizeof buffer, "{}", magnitude).out;
+  DecimalDigits out{std::string(), -1};
+  bool point_seen = false;
+  const char* c = buffer;
+  for (; c != end && *c != 'e'; ++c) {
+    if (*c == '.') {
+      point_seen = true;
+    } else {
+      out.digits.push_back(*c);
+      if (!point_seen) ++out.exponent;   // one more integer digit
+    }
+  }
+  if (c != end) {   // "e+16", "e-07"
+    int shift = 0;
+    std::from_chars(c + 1 + (c[1] == '+' ? 1 : 0), end, shift);
+    out.exponent += shift;
+  }
+  const size_t first = out.digits.find_first_not_of('0');   // "0.001": the zeros only place it
+  out.exponent -= static_cast<int>(first);
+  out.digits.erase(0, first);
+  return out;
+}
+
 DecimalDigits SignificantDigits(double magnitude) {
   if (magnitude == 0) return {"0", 0};
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific);   // shortest "d.ddde+XX"
-  const std::string_view form(buffer, static_cast<size_t>(result.ptr - buffer));
-  const size_t e_at = form.find('e');
-  DecimalDigits out{std::string(), 0};
-  for (char c : form.substr(0, e_at)) {
-    if (IsDigit(c)) out.digits.push_back(c);
-  }
-  std::from_chars(form.data() + e_at + 1 + (form[e_at + 1] == '+' ? 1 : 0),
-                  form.data() + form.size(), out.exponent);
+  DecimalDigits out = ShortestDigits(magnitude);
   if (out.digits.size() > kSignificantDigits) {
     const bool round_up = out.digits[kSignificantDigits] >= '5';
     out.digits.resize(kSignificantDigits);
@@ -153,7 +174,7 @@ Conversion<double> TextToReal(std::string_view text) {
 
   size_t i = 0;
   while (i < n && text[i] == ' ') ++i;
-  std::string number;   // the number as from_chars reads it: no "+" signs
+  std::string number;   // the number as fast_float reads it: no "+" signs
   if (i < n && (text[i] == '+' || text[i] == '-')) {
     if (text[i] == '-') number.push_back('-');
     ++i;
@@ -183,18 +204,10 @@ Conversion<double> TextToReal(std::string_view text) {
   if (i < n) return fail(i);
 
   double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // from_chars says the same for a number too small to hold; only a
-    // number too large is an error, and it is reported at its last character.
-    const size_t first_nonzero = number.find_first_of("123456789");
-    const size_t point = number.find('.');
-    const size_t e_at = number.find('e');
-    const size_t integer_end = std::min(point, e_at == std::string::npos ? number.size() : e_at);
-    const bool large = first_nonzero != std::string::npos && first_nonzero < integer_end;
-    if (large) return fail(n - 1);
-    return {number[0] == '-' ? -0.0 : 0.0, 0};
-  }
+  fast_float::from_chars(number.data(), number.data() + number.size(), value);
+  // Only a number too large is an error, and it is reported at its last
+  // character; one too small to hold reads as zero.
+  if (std::isinf(value)) return fail(n - 1);
   return {value, 0};
 }
 

@@ -5,6 +5,7 @@
 #   scripts/setup.sh run    build only uidemo and its libraries, then start it
 #   scripts/setup.sh test   build and run every test job, then print a verdict
 #   scripts/setup.sh test fuzz debian_packages   only those jobs (names as in build/logs/)
+#   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1
 #
 # `test` runs each job even when an earlier one failed, writes each job's
 # output to build/logs/<job>.log, prints the tail of a failed job's log, and
@@ -16,17 +17,26 @@ cd "$(dirname "$0")/.."
 
 mode="${1:-}"
 only_jobs=("${@:2}")
-if [[ "$mode" != run && "$mode" != test ]]; then
-  echo "usage: $0 run|test" >&2
+if [[ "$mode" != run && "$mode" != test && "$mode" != web ]]; then
+  echo "usage: $0 run|test|web" >&2
   exit 2
 fi
 
 # What building the program needs; the test jobs need the rest (ncurses-bin:
 # tic, for the terminal descriptions the end-to-end tests compile).
-packages=(g++ cmake ninja-build pkg-config libncurses-dev)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libfmt-dev libfast-float-dev)
 [[ "$mode" == test ]] && packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
                                     locales clang libclang-rt-14-dev ncurses-bin
                                     dpkg-dev lintian man-db)
+# The browser edition: Emscripten, GoogleTest's sources for its tests under
+# Node, and the browser its page is tested in. Node and npm may come from
+# elsewhere than Debian; Debian's are taken only when there are none.
+if [[ "$mode" != run ]]; then
+  packages+=(emscripten googletest python3)
+  [[ "$mode" == test ]] && packages+=(chromium fonts-dejavu-core)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 as_root=()   # what puts a command in root's hands
 ((EUID != 0)) && as_root=(sudo)
@@ -209,6 +219,35 @@ job_fuzz() {
   fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu" 2>&1 | show
 }
 
+# The WebAssembly build in build-wasm: the libraries' tests under Node and
+# the browser edition's folder of static files, build-wasm/web.
+build_wasm() {   # build_wasm [targets...]
+  progress "configuring and building build-wasm${1:+ ($*)}"
+  emcmake cmake -S . -B build-wasm -G Ninja -DQB_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)"
+  if (($# > 0)); then
+    cmake --build build-wasm -j "$jobs_cpu" --target "$@"
+  else
+    cmake --build build-wasm -j "$jobs_cpu"
+  fi
+}
+
+job_wasm_tests() {
+  build_wasm
+  run_ctest build-wasm
+}
+
+# The browser edition in headless Chromium, against the screens of the
+# terminal build's pictures.
+job_browser() {
+  build_wasm uidemo_web
+  build/bin/screen_pictures --cells build/expected_screens.json
+  progress "testing the page in headless Chromium"
+  npm ci --ignore-scripts --no-audit --no-fund
+  QB_WEB_DIR="$PWD/build-wasm/web" QB_EXPECTED_SCREENS="$PWD/build/expected_screens.json" \
+    node --test tests/browser/ 2>&1 | show '^# (pass|fail)'
+}
+
 # ---------------------------------------------------------------------------
 # The runner
 
@@ -251,6 +290,16 @@ run_job() {
 }
 
 install_missing
+mkdir -p "$log_dir"
+exec 3>&1
+
+if [[ "$mode" == web ]]; then
+  build_wasm uidemo_web >"$log_dir/web.log" 2>&1 ||
+    { tail -n 30 "$log_dir/web.log"; exit 1; }
+  port="${QB_WEB_PORT:-8080}"
+  echo "the browser edition: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-wasm/web
+fi
 
 if [[ "$mode" == run ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_BUILD_TESTS=OFF \
@@ -260,8 +309,6 @@ if [[ "$mode" == run ]]; then
 fi
 
 ensure_comma_locale
-mkdir -p "$log_dir"
-exec 3>&1
 total_start=$SECONDS
 
 run_job "build (g++)" job_build
@@ -272,6 +319,8 @@ run_job "installed libraries and example" job_installed_example
 run_job "Debian packages" job_debian_packages
 run_job "soak (a million random keys)" job_soak
 run_job "fuzzing (libFuzzer, ${QB_FUZZ_SECONDS:-60} s a target)" job_fuzz
+run_job "tests (WebAssembly, under Node)" job_wasm_tests
+run_job "browser edition (headless Chromium)" job_browser
 
 passed=0
 failed=0

@@ -395,15 +395,26 @@ TEST_F(DateFieldTest, RandomKeysAlwaysLeaveNoDateOrAValidDate) {
         if (date.Year >= -99 && date.Year <= -1) date.Year = -100;   // that one stops the program
         break;
     }
-    while (backend_.KeysLeft() > 0) {
-      FieldNo = kThisField;
-      EditDate(date, kColumn, kRow);
-      ++returns;
-      ASSERT_TRUE(SameDate(date, NullDate) || detail::IsValidDate(date))
-          << testing::PrintToString(date) << " after " << testing::PrintToString(keys);
-      ASSERT_EQ(Field(), DateText(date)) << testing::PrintToString(keys);
-      ASSERT_NE(FieldNo, kThisField);
-      ASSERT_EQ(RowTrimmed(23), "");
+    // A record with a negative part shows a "-" that typed digits can move
+    // inside a number: the field then cannot be read, as for any caller's
+    // text, and the program ends with the conversion error.
+    const bool may_stop = date.Year < 0 || date.Month < 0 || date.Day < 0;
+    try {
+      while (backend_.KeysLeft() > 0) {
+        FieldNo = kThisField;
+        EditDate(date, kColumn, kRow);
+        ++returns;
+        ASSERT_TRUE(SameDate(date, NullDate) || detail::IsValidDate(date))
+            << testing::PrintToString(date) << " after " << testing::PrintToString(keys);
+        ASSERT_EQ(Field(), DateText(date)) << testing::PrintToString(keys);
+        ASSERT_NE(FieldNo, kThisField);
+        ASSERT_EQ(RowTrimmed(23), "");
+      }
+    } catch (const ProgramExit& exit) {
+      ASSERT_TRUE(may_stop) << testing::PrintToString(date) << " after "
+                            << testing::PrintToString(keys);
+      EXPECT_EQ(exit.code, 0);
+      EXPECT_NE(Screen().RowText(kRow).find("** CONVERSION ERROR"), std::string::npos);
     }
   }
   EXPECT_GT(returns, 10000);   // the streams reached many ends of the field

@@ -351,15 +351,18 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
 // back first, then the signal ends it as it would have.
 std::vector<std::pair<int, const char*>> DeadlySignals() {
   std::vector<std::pair<int, const char*>> signals = {
-      {SIGTERM, "SIGTERM"},         {SIGHUP, "SIGHUP"},     {SIGINT, "SIGINT"},
-      {SIGQUIT, "SIGQUIT"},         {SIGABRT, "SIGABRT"},   {SIGSEGV, "SIGSEGV"},
-      {SIGBUS, "SIGBUS"},           {SIGFPE, "SIGFPE"},     {SIGILL, "SIGILL"},
-      {SIGPIPE, "SIGPIPE"},         {SIGXCPU, "SIGXCPU"},   {SIGXFSZ, "SIGXFSZ"},
-      {SIGSYS, "SIGSYS"},           {SIGTRAP, "SIGTRAP"},   {SIGUSR1, "SIGUSR1"},
-      {SIGUSR2, "SIGUSR2"},         {SIGALRM, "SIGALRM"},   {SIGVTALRM, "SIGVTALRM"},
-      {SIGPROF, "SIGPROF"},         {SIGIO, "SIGIO"},       {SIGRTMIN, "SIGRTMIN"},
-      {SIGRTMIN + 5, "SIGRTMIN+5"}, {SIGRTMAX, "SIGRTMAX"},
+      {SIGTERM, "SIGTERM"},   {SIGHUP, "SIGHUP"},     {SIGINT, "SIGINT"},
+      {SIGQUIT, "SIGQUIT"},   {SIGABRT, "SIGABRT"},   {SIGSEGV, "SIGSEGV"},
+      {SIGBUS, "SIGBUS"},     {SIGFPE, "SIGFPE"},     {SIGILL, "SIGILL"},
+      {SIGPIPE, "SIGPIPE"},   {SIGXCPU, "SIGXCPU"},   {SIGXFSZ, "SIGXFSZ"},
+      {SIGSYS, "SIGSYS"},     {SIGTRAP, "SIGTRAP"},   {SIGUSR1, "SIGUSR1"},
+      {SIGUSR2, "SIGUSR2"},   {SIGALRM, "SIGALRM"},   {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},   {SIGRTMIN, "SIGRTMIN"}, {SIGRTMIN + 5, "SIGRTMIN+5"},
+      {SIGRTMAX, "SIGRTMAX"},
   };
+#ifdef __linux__
+  signals.emplace_back(SIGIO, "SIGIO");   // ignored by default elsewhere
+#endif
 #ifdef SIGSTKFLT
   signals.emplace_back(SIGSTKFLT, "SIGSTKFLT");
 #endif

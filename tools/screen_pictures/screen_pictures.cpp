@@ -4,6 +4,9 @@
 //   screen_pictures DIR           writes DIR/<name>.svg for every screen
 //   screen_pictures --check DIR   exits 1 unless DIR holds exactly those
 //                                 pictures, byte for byte
+//   screen_pictures --cells FILE  writes every run's keys and the screen it
+//                                 ends on as JSON, for the browser edition's
+//                                 test to compare its page with
 //
 // A run types its keys and stops where the program waits for the next one,
 // so each picture is the screen as the user sees it then, cursor included.
@@ -69,9 +72,9 @@ const Picture kPictures[] = {
     {"farewell", kToMenu + "\x1by"},
 };
 
-// Runs the program on `keys` in a fresh empty directory and draws the screen
+// Runs the program on `keys` in a fresh empty directory and gives the screen
 // where it stopped: waiting for a key that was not typed, or at its end.
-std::string DrawRun(const std::string& keys) {
+ScreenModel RunTo(const std::string& keys) {
   const fs::path home = fs::current_path();
   char pattern[] = "/tmp/screen_pictures_XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -91,11 +94,53 @@ std::string DrawRun(const std::string& keys) {
   } catch (const ScriptExhausted&) {
   } catch (const ProgramExit&) {
   }
-  std::string svg = ScreenToSvg(Screen());
+  ScreenModel screen = Screen();
 
   fs::current_path(home);
   fs::remove_all(scratch);
-  return svg;
+  return screen;
+}
+
+std::string DrawRun(const std::string& keys) {
+  return ScreenToSvg(RunTo(keys));
+}
+
+// One run as a JSON object: its name, its key codes, the cells as the hex of
+// the video memory image, the cursor and the border colour.
+std::string RunAsJson(const Picture& picture) {
+  const ScreenModel screen = RunTo(picture.keys);
+  std::string json = "{\"name\": \"" + std::string(picture.name) + "\", \"keys\": [";
+  for (size_t i = 0; i < picture.keys.size(); ++i) {
+    if (i > 0) json += ", ";
+    json += std::to_string(static_cast<uint8_t>(picture.keys[i]));
+  }
+  json += "], \"cells\": \"";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char byte : VideoMemoryOf(screen)) {
+    json += kHex[static_cast<uint8_t>(byte) >> 4];
+    json += kHex[static_cast<uint8_t>(byte) & 15];
+  }
+  json += "\", \"cursor\": [" + std::to_string(screen.cursor_x) + ", " +
+          std::to_string(screen.cursor_y) +
+          "], \"border\": " + std::to_string(screen.border_color) + "}";
+  return json;
+}
+
+int WriteCells(const fs::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  out << "[\n";
+  bool first = true;
+  for (const Picture& picture : kPictures) {
+    out << (first ? "" : ",\n") << RunAsJson(picture);
+    first = false;
+  }
+  out << "\n]\n";
+  out.close();
+  if (!out) {
+    std::cerr << "screen_pictures: cannot write " << file << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -156,6 +201,8 @@ int Check(const fs::path& dir) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]).substr(0, 1) != "-") return Write(argv[1]);
   if (argc == 3 && std::string_view(argv[1]) == "--check") return Check(argv[2]);
-  std::cerr << "usage: screen_pictures DIR | screen_pictures --check DIR\n";
+  if (argc == 3 && std::string_view(argv[1]) == "--cells") return WriteCells(argv[2]);
+  std::cerr << "usage: screen_pictures DIR | screen_pictures --check DIR | "
+               "screen_pictures --cells FILE\n";
   return 2;
 }

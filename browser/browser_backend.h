@@ -1,0 +1,19 @@
+// The console in a web page: the screen model drawn on a canvas, keys from
+// the page's keyboard events, tones through Web Audio, today's date from the
+// browser, and "IO23.CFG" kept in the browser's storage. The page's script
+// (browser/page/console_page.js) does the drawing and the listening; this
+// side hands it the model and waits on it without freezing the page.
+#pragma once
+
+#include "console/console_backend.h"
+
+namespace quarnelbrook {
+
+// The one browser backend of the program, for a program built with
+// Emscripten and started by the page:
+//
+//   UseBackend(&BrowserBackend());
+//   InitConsole();
+ConsoleBackend& BrowserBackend();
+
+}   // namespace quarnelbrook

@@ -1,0 +1,614 @@
+// The page's side of the browser console: draws the program's 80x25 screen
+// on a canvas, turns keyboard events into the PC's key codes, plays the
+// speaker through Web Audio and keeps "IO23.CFG" in the browser's storage.
+// The program (uidemo.js) calls the functions of Module.qbConsole.
+'use strict';
+
+(function () {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  // The PC's sixteen colours in its order (blue is 1, red 4, brown 6), from
+  // the program's own table once it has started.
+  let PALETTE = null;
+  const CURSOR_BLINK_MS = 114; // the PC's cursor: 8 of its 70 frames a second on, 8 off
+  const SETTINGS_KEY = 'quarnelbrook/IO23.CFG';
+  const SETTINGS_PATH = '/IO23.CFG';
+
+  // ---------------------------------------------------------------------------
+  // Keys
+
+  // Scan codes of the extended keys: plain, with Shift, with Ctrl, with Alt.
+  const SCAN_CODES = {
+    F1: [59, 84, 94, 104], F2: [60, 85, 95, 105], F3: [61, 86, 96, 106],
+    F4: [62, 87, 97, 107], F5: [63, 88, 98, 108], F6: [64, 89, 99, 109],
+    F7: [65, 90, 100, 110], F8: [66, 91, 101, 111], F9: [67, 92, 102, 112],
+    F10: [68, 93, 103, 113], F11: [133, 135, 137, 139], F12: [134, 136, 138, 140],
+    Home: [71, 71, 119, 151], ArrowUp: [72, 72, 141, 152], PageUp: [73, 73, 132, 153],
+    ArrowLeft: [75, 75, 115, 155], ArrowRight: [77, 77, 116, 157], End: [79, 79, 117, 159],
+    ArrowDown: [80, 80, 145, 160], PageDown: [81, 81, 118, 161], Insert: [82, 82, 146, 162],
+    Delete: [83, 83, 147, 163],
+  };
+  // Alt with A to Z, by letter.
+  const ALT_LETTERS = [30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44];
+  // Alt with the keys of the top row that have a PC code.
+  const ALT_KEYS = {
+    Digit1: 120, Digit2: 121, Digit3: 122, Digit4: 123, Digit5: 124, Digit6: 125,
+    Digit7: 126, Digit8: 127, Digit9: 128, Digit0: 129, Minus: 130, Equal: 131,
+  };
+  // Ctrl with the punctuation keys that make control codes.
+  const CTRL_KEYS = { BracketLeft: 27, Backslash: 28, BracketRight: 29 };
+
+  // The PC code of one typed character, or 0 when the PC set lacks it.
+  function pcCodeOf(text) {
+    const ch = text.codePointAt(0);
+    if (ch >= 32 && ch < 127) return ch;
+    if (ch < 128) return 0;
+    return Module._qb_pc_of_unicode(ch);
+  }
+
+  // The key codes a keydown gives, as the terminal build delivers them, or
+  // null for a key the PC keyboard has no code for.
+  function codesOfKey(e) {
+    const extended = SCAN_CODES[e.key];
+    if (extended) {
+      const column = e.ctrlKey ? 2 : e.altKey ? 3 : e.shiftKey ? 1 : 0;
+      return [0, extended[column]];
+    }
+    switch (e.key) {
+      case 'Enter': return e.altKey ? [0, 28] : [13];
+      case 'Backspace': return e.altKey ? [0, 14] : [8];
+      case 'Tab': return e.shiftKey ? [0, 15] : [9];
+      case 'Escape': return [27];
+    }
+    const letter = /^Key([A-Z])$/.exec(e.code);
+    // Ctrl+Alt with a letter reaches a terminal program as Esc and the
+    // control code; AltGr, which some systems report as Ctrl+Alt, types
+    // its character.
+    if (e.ctrlKey && e.altKey && letter && !e.getModifierState('AltGraph')) {
+      return [27, letter[1].charCodeAt(0) - 64];
+    }
+    if (e.ctrlKey && !e.altKey) {
+      if (letter) return [letter[1].charCodeAt(0) - 64];
+      if (CTRL_KEYS[e.code]) return [CTRL_KEYS[e.code]];
+      if (e.shiftKey && e.code === 'Digit6') return [30];
+      if (e.shiftKey && e.code === 'Minus') return [31];
+      return null;
+    }
+    if (e.altKey && !e.ctrlKey) {
+      if (letter) return [0, ALT_LETTERS[letter[1].charCodeAt(0) - 65]];
+      if (ALT_KEYS[e.code]) return [0, ALT_KEYS[e.code]];
+      return null;
+    }
+    if ([...e.key].length === 1) {
+      const code = pcCodeOf(e.key);
+      return code ? [code] : null;
+    }
+    return null;
+  }
+
+  // Pasting goes through the browser's own paste, which Ctrl+V and
+  // Shift+Insert start.
+  function isPasteKey(e) {
+    return (e.ctrlKey && !e.altKey && e.code === 'KeyV') ||
+      (e.shiftKey && !e.ctrlKey && !e.altKey && e.key === 'Insert');
+  }
+
+  // Pasted text arrives as its characters typed one after the other.
+  function codesOfText(text) {
+    const codes = [];
+    for (const ch of text.replace(/\r\n?/g, '\n')) {
+      if (ch === '\n') codes.push(13);
+      else if (ch === '\t') codes.push(9);
+      else {
+        const code = pcCodeOf(ch);
+        if (code) codes.push(code);
+      }
+    }
+    return codes;
+  }
+
+  const keys = [];          // typed and not yet read, oldest first
+  let keyWaiter = null;     // resolves the program's wait for a key
+  let keyTypedAt = null;    // when the oldest key not yet on the screen came
+
+  const typed = [];         // the latest codes typed, for the tests
+
+  // `at` is when the browser took the key, on the clock of performance.now().
+  function type(codes, at = performance.now()) {
+    if (ended) return;
+    typed.push(...codes);
+    if (typed.length > 256) typed.splice(0, typed.length - 256);
+    if (keyTypedAt === null) keyTypedAt = at;
+    keys.push(...codes);
+    if (keyWaiter) {
+      const wake = keyWaiter;
+      keyWaiter = null;
+      wake(keys.shift());
+    }
+  }
+
+  document.addEventListener('keydown', (e) => {
+    // Audio starts from the first key, after the key has been shown: making
+    // the audio context takes longer than a frame.
+    if (!audible()) setTimeout(startAudio, 0);
+    if (ended || isPasteKey(e)) return;
+    const codes = codesOfKey(e);
+    if (codes === null) return;
+    e.preventDefault();
+    type(codes, e.timeStamp);
+  });
+  document.addEventListener('paste', (e) => {
+    e.preventDefault();
+    type(codesOfText(e.clipboardData ? e.clipboardData.getData('text') : ''));
+  });
+  document.addEventListener('pointerdown', () => setTimeout(startAudio, 0));
+
+  // ---------------------------------------------------------------------------
+  // Speaker
+
+  let audio = null;
+  let tone = null;          // the oscillator sounding now
+  const sounds = [];        // every tone and bell asked for, for the tests
+  let toneStartedAt = 0;
+
+  // A page may start sound only after the user did something; until then
+  // tones are counted but silent.
+  function startAudio() {
+    if (audio === null && typeof AudioContext === 'function') {
+      try {
+        audio = new AudioContext();
+      } catch (error) {
+        audio = false;
+      }
+    }
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+
+  function audible() {
+    return audio && audio.state === 'running';
+  }
+
+  function startTone(hz) {
+    stopTone();
+    toneStartedAt = performance.now();
+    sounds.push({ kind: 'tone', hz, ms: null });
+    if (!audible() || hz <= 0) return;
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = hz;
+    gain.gain.value = 0.12;
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start();
+    tone = oscillator;
+  }
+
+  function stopTone() {
+    const last = sounds[sounds.length - 1];
+    if (last && last.kind === 'tone' && last.ms === null) {
+      last.ms = Math.round(performance.now() - toneStartedAt);
+    }
+    if (tone) {
+      tone.stop();
+      tone = null;
+    }
+  }
+
+  // The bell: a short struck tone that dies away, unlike the speaker's
+  // steady square wave.
+  function bell() {
+    sounds.push({ kind: 'bell' });
+    if (!audible()) return;
+    const now = audio.currentTime;
+    for (const [hz, level] of [[880, 0.25], [2430, 0.08]]) {
+      const oscillator = audio.createOscillator();
+      const gain = audio.createGain();
+      oscillator.type = 'sine';
+      oscillator.frequency.value = hz;
+      gain.gain.setValueAtTime(level, now);
+      gain.gain.exponentialRampToValueAtTime(0.001, now + 0.35);
+      oscillator.connect(gain).connect(audio.destination);
+      oscillator.start(now);
+      oscillator.stop(now + 0.35);
+    }
+  }
+
+  // ---------------------------------------------------------------------------
+  // Screen
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const cells = new Uint8Array(2 * COLUMNS * ROWS);   // character, attribute
+  const drawn = new Int32Array(COLUMNS * ROWS);        // what each cell shows: -1 unknown
+  let cursorColumn = 1;
+  let cursorRow = 1;
+  let border = 0;
+  let cellWidth = 0;       // device pixels
+  let cellHeight = 0;
+  let margin = 0;          // the border's width around the cells
+  let fittedRatio = 0;     // the device pixel ratio the canvas was made for
+  let glyphs = null;       // drawn glyphs: 256 columns, a row per colour
+  let glyphsDrawn = null;
+  let cursorOn = true;
+  let blinkOn = true;
+  let blinkFrozen = false;
+  let frameRequested = false;
+  let borderDrawn = -1;
+  let shownOnce = false;
+  const stats = { titleDrawnAt: null, keyToDrawnMs: [], keyToFrameMs: [] };
+
+  // The Unicode character of each PC code, from the program's own table.
+  let unicodeOfPc = null;
+
+  // Chooses the largest whole-pixel cell that fits the window, 1:2 as the
+  // PC's, with a border one cell wide around the grid.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const status = document.getElementById('status');
+    const spareHeight = status ? status.offsetHeight + 8 : 0;
+    const width = Math.max(1, window.innerWidth * ratio);
+    const height = Math.max(1, (window.innerHeight - spareHeight) * ratio);
+    const unit = Math.max(1, Math.floor(Math.min(width / (COLUMNS + 2), height / (2 * ROWS + 2))));
+    if (unit === cellWidth && ratio === fittedRatio) return;
+    fittedRatio = ratio;
+    cellWidth = unit;
+    cellHeight = 2 * unit;
+    margin = unit;
+    canvas.width = COLUMNS * cellWidth + 2 * margin;
+    canvas.height = ROWS * cellHeight + 2 * margin;
+    canvas.style.width = (canvas.width / ratio) + 'px';
+    canvas.style.height = (canvas.height / ratio) + 'px';
+    glyphs = document.createElement('canvas');
+    glyphs.width = 256 * cellWidth;
+    glyphs.height = 16 * cellHeight;
+    glyphsDrawn = new Uint8Array(256 * 16);
+    drawn.fill(-1);
+    borderDrawn = -1;
+    requestFrame();
+  }
+
+  // The box-drawing characters 0xB3-0xDA: the line going up, down, left and
+  // right from the middle, 0 none, 1 single, 2 double.
+  const BOX_LINES = [
+    '1100', '1110', '1120', '2210', '0210', '0120', '2220', '2200', '0220', '2020',
+    '2010', '1020', '0110', '1001', '1011', '0111', '1101', '0011', '1111', '1102',
+    '2201', '2002', '0202', '2022', '0222', '2202', '0022', '2222', '1022', '2011',
+    '0122', '0211', '2001', '1002', '0102', '0201', '2211', '1122', '1010', '0101',
+  ];
+
+  function drawBoxGlyph(g, code, x, y) {
+    const [up, down, left, right] = [...BOX_LINES[code - 0xB3]].map(Number);
+    const t = Math.max(1, Math.round(cellWidth / 8));   // line thickness
+    const gap = t + Math.max(1, Math.round(cellWidth / 8));   // a double line's offset
+    const cx = x + Math.floor((cellWidth - t) / 2);
+    const cy = y + Math.floor((cellHeight - t) / 2);
+    const offsets = (weight) => (weight === 2 ? [-gap, gap] : weight === 1 ? [0] : []);
+    const gapOf = (weight) => (weight === 2 ? gap : 0);
+    // Where a line of an arm stops near the middle: short of a crossing arm
+    // on its own side, round the corner to the far line of an arm on the
+    // other side, or through the middle when nothing crosses.
+    function stop(direction, offset, before, after) {
+      const side = offset < 0 ? before : offset > 0 ? after : 0;
+      const other = offset < 0 ? after : offset > 0 ? before : 0;
+      if (offset === 0) {
+        if (before && after) return direction * Math.max(gapOf(before), gapOf(after));
+        if (before || after) return -direction * Math.max(gapOf(before), gapOf(after));
+        return 0;
+      }
+      if (side) return direction * gapOf(side);
+      if (other) return -direction * gapOf(other);
+      return 0;
+    }
+    for (const offset of offsets(left)) {
+      const end = cx + stop(-1, offset, up, down) + t;
+      g.fillRect(x, cy + offset, end - x, t);
+    }
+    for (const offset of offsets(right)) {
+      const start = cx + stop(1, offset, up, down);
+      g.fillRect(start, cy + offset, x + cellWidth - start, t);
+    }
+    for (const offset of offsets(up)) {
+      const end = cy + stop(-1, offset, left, right) + t;
+      g.fillRect(cx + offset, y, t, end - y);
+    }
+    for (const offset of offsets(down)) {
+      const start = cy + stop(1, offset, left, right);
+      g.fillRect(cx + offset, start, t, y + cellHeight - start);
+    }
+  }
+
+  function drawShade(g, code, x, y) {
+    const dot = Math.max(1, Math.round(cellWidth / 8));
+    for (let row = 0; row * dot < cellHeight; ++row) {
+      for (let column = 0; column * dot < cellWidth; ++column) {
+        const on = code === 0xB0 ? column % 2 === 0 && row % 2 === 0
+          : code === 0xB1 ? (column + row) % 2 === 0
+            : !(column % 2 === 1 && row % 2 === 1);
+        if (on) g.fillRect(x + column * dot, y + row * dot, dot, dot);
+      }
+    }
+  }
+
+  // Draws the glyph of `code` in colour `color` into the glyph sheet once.
+  function glyph(code, color) {
+    const index = color * 256 + code;
+    if (!glyphsDrawn[index]) {
+      glyphsDrawn[index] = 1;
+      const g = glyphs.getContext('2d');
+      const x = code * cellWidth;
+      const y = color * cellHeight;
+      // Every glyph stays inside its own cell of the sheet.
+      g.save();
+      g.beginPath();
+      g.rect(x, y, cellWidth, cellHeight);
+      g.clip();
+      g.fillStyle = PALETTE[color];
+      const half = cellHeight / 2;
+      if (code >= 0xB3 && code <= 0xDA) {
+        drawBoxGlyph(g, code, x, y);
+      } else if (code >= 0xB0 && code <= 0xB2) {
+        drawShade(g, code, x, y);
+      } else if (code === 0xDB) {
+        g.fillRect(x, y, cellWidth, cellHeight);
+      } else if (code === 0xDC) {
+        g.fillRect(x, y + half, cellWidth, half);
+      } else if (code === 0xDD) {
+        g.fillRect(x, y, Math.ceil(cellWidth / 2), cellHeight);
+      } else if (code === 0xDE) {
+        g.fillRect(x + Math.floor(cellWidth / 2), y, Math.ceil(cellWidth / 2), cellHeight);
+      } else if (code === 0xDF) {
+        g.fillRect(x, y, cellWidth, half);
+      } else if (code !== 0 && code !== 32 && code !== 255) {
+        g.font = Math.round(cellHeight * 0.78) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
+        g.textAlign = 'center';
+        g.textBaseline = 'alphabetic';
+        g.fillText(String.fromCodePoint(unicodeOfPc[code]), x + cellWidth / 2,
+          y + Math.round(cellHeight * 0.76));
+      }
+      g.restore();
+    }
+    return [code * cellWidth, color * cellHeight];
+  }
+
+  // What a cell looks like now, as one number: character, attribute with
+  // the blink phase applied, and the cursor.
+  function lookOf(index) {
+    let attribute = cells[2 * index + 1];
+    let code = cells[2 * index];
+    if (attribute & 0x80) {
+      if (!blinkOn) code = 32;   // blinking text in its off phase: the background only
+      attribute &= 0x7F;
+    }
+    const cursor = cursorOn && index === (cursorRow - 1) * COLUMNS + (cursorColumn - 1);
+    return (cursor ? 0x10000 : 0) | (attribute << 8) | code;
+  }
+
+  function drawCell(index, look) {
+    const code = look & 0xFF;
+    const attribute = (look >> 8) & 0x7F;
+    const x = margin + (index % COLUMNS) * cellWidth;
+    const y = margin + Math.floor(index / COLUMNS) * cellHeight;
+    const color = attribute & 15;
+    context.fillStyle = PALETTE[(attribute >> 4) & 7];
+    context.fillRect(x, y, cellWidth, cellHeight);
+    if (code !== 0 && code !== 32 && code !== 255) {
+      const [sx, sy] = glyph(code, color);
+      context.drawImage(glyphs, sx, sy, cellWidth, cellHeight, x, y, cellWidth, cellHeight);
+    }
+    if (look & 0x10000) {
+      // The PC's underline cursor: two of sixteen scan lines, in the text colour.
+      context.fillStyle = PALETTE[cells[2 * index + 1] & 15];
+      const line = Math.max(1, Math.round(cellHeight / 8));
+      context.fillRect(x, y + Math.round(cellHeight * 13 / 16), cellWidth, line);
+    }
+  }
+
+  // Draws what changed since the last frame; true when anything did.
+  function drawFrame() {
+    frameRequested = false;
+    if (!unicodeOfPc) return false;
+    let changed = false;
+    if (borderDrawn !== border) {
+      borderDrawn = border;
+      context.fillStyle = PALETTE[border];
+      context.fillRect(0, 0, canvas.width, margin);
+      context.fillRect(0, canvas.height - margin, canvas.width, margin);
+      context.fillRect(0, 0, margin, canvas.height);
+      context.fillRect(canvas.width - margin, 0, margin, canvas.height);
+      changed = true;
+    }
+    const changedCells = [];
+    for (let index = 0; index < COLUMNS * ROWS; ++index) {
+      const look = lookOf(index);
+      if (drawn[index] !== look) {
+        drawn[index] = look;
+        changedCells.push(index);
+      }
+    }
+    // Every glyph the frame needs goes on the sheet before any is copied
+    // from it: a sheet drawn on between copies is costly to read.
+    for (const index of changedCells) {
+      const look = drawn[index];
+      if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
+    }
+    for (const index of changedCells) drawCell(index, drawn[index]);
+    return changed || changedCells.length > 0;
+  }
+
+  // Shows the program's screen now, in the frame being made, and notes how
+  // long the key that led to it waited for the canvas and for the frame.
+  function drawShown() {
+    if (!drawFrame() || !shownOnce) return;
+    const now = performance.now();
+    if (keyTypedAt !== null && keys.length === 0) {
+      const typedAt = keyTypedAt;
+      keyTypedAt = null;
+      stats.keyToDrawnMs.push(now - typedAt);
+      requestAnimationFrame(() => stats.keyToFrameMs.push(performance.now() - typedAt));
+    }
+  }
+
+  function requestFrame() {
+    if (!frameRequested) {
+      frameRequested = true;
+      requestAnimationFrame(drawFrame);
+    }
+  }
+
+  // The cursor and blinking text keep the PC's pace; the cursor shows at
+  // once after it moves.
+  let blinkTicks = 0;
+  setInterval(() => {
+    if (blinkFrozen) return;
+    ++blinkTicks;
+    cursorOn = !cursorOn;
+    if (blinkTicks % 2 === 0) blinkOn = !blinkOn;
+    requestFrame();
+  }, CURSOR_BLINK_MS);
+
+  window.addEventListener('resize', fit);
+
+  // ---------------------------------------------------------------------------
+  // The settings file
+
+  let keptSettings = null;   // the record as the storage holds it, in hex
+
+  function hexOf(bytes) {
+    return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+  }
+  function bytesOf(hex) {
+    const bytes = [];
+    for (let i = 0; i + 1 < hex.length; i += 2) {
+      const byte = parseInt(hex.substr(i, 2), 16);
+      if (Number.isNaN(byte)) break;   // the rest is unreadable: a short file
+      bytes.push(byte);
+    }
+    return new Uint8Array(bytes);
+  }
+
+  // The stored record becomes the program's file before it starts; a record
+  // that was never saved leaves no file.
+  function restoreSettings() {
+    try {
+      keptSettings = localStorage.getItem(SETTINGS_KEY);
+    } catch (error) {
+      keptSettings = null;
+    }
+    if (keptSettings !== null) Module.FS.writeFile(SETTINGS_PATH, bytesOf(keptSettings));
+  }
+
+  // Copies the file to the storage when the program changed it; false when
+  // the storage refuses it.
+  function keepSettings() {
+    const FS = Module.FS;
+    if (!FS.analyzePath(SETTINGS_PATH).exists) return true;
+    const hex = hexOf(FS.readFile(SETTINGS_PATH));
+    if (hex === keptSettings) return true;
+    try {
+      localStorage.setItem(SETTINGS_KEY, hex);
+    } catch (error) {
+      return false;
+    }
+    keptSettings = hex;
+    return true;
+  }
+
+  // ---------------------------------------------------------------------------
+  // The end of the program
+
+  let ended = null;
+
+  function showEnd(code, report) {
+    ended = { code, report };
+    keys.length = 0;
+    stopTone();
+    const text = document.getElementById('status-text');
+    text.textContent = report
+      ? report + ' The program has ended.'
+      : 'The program has ended.';
+    document.getElementById('status').hidden = false;
+    const again = document.getElementById('again');
+    again.onclick = () => location.reload();
+    again.focus();
+  }
+
+  // ---------------------------------------------------------------------------
+  // What the program calls
+
+  window.Module = {
+    preRun: [restoreSettings],
+    onRuntimeInitialized() {
+      PALETTE = Array.from({ length: 16 },
+        (_, color) => '#' + Module._qb_pc_color(color).toString(16).padStart(6, '0'));
+      unicodeOfPc = Array.from({ length: 256 }, (_, code) => Module._qb_unicode_of_pc(code));
+      fit();
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    qbConsole: {
+      show(screenCells, column, row, borderColor) {
+        cells.set(screenCells);
+        if (column !== cursorColumn || row !== cursorRow) {
+          cursorColumn = column;
+          cursorRow = row;
+          if (!blinkFrozen) cursorOn = true;
+        }
+        border = borderColor;
+        shownOnce = true;
+        drawShown();
+      },
+      takeKey() {
+        return keys.length > 0 ? keys.shift() : -1;
+      },
+      waitForKey() {
+        const waiting = new Promise((resolve) => { keyWaiter = resolve; });
+        if (stats.titleDrawnAt === null && shownOnce) stats.titleDrawnAt = performance.now();
+        keyTypedAt = null;   // the keys read changed nothing on the screen
+        return waiting;
+      },
+      wait(ms) {
+        return new Promise((resolve) => setTimeout(resolve, ms));
+      },
+      bell,
+      startTone,
+      stopTone,
+      keepSettings,
+      ended: showEnd,
+    },
+  };
+
+  // For the page's tests and benchmark: the screen as the program left it,
+  // whether the program waits for a key, the sounds and the timings.
+  window.qbPage = {
+    screen() {
+      return { cells: Array.from(cells), cursor: [cursorColumn, cursorRow], border };
+    },
+    waitingForKey() {
+      return keyWaiter !== null && keys.length === 0 && !frameRequested;
+    },
+    ended() {
+      return ended;
+    },
+    sounds() {
+      return sounds.slice();
+    },
+    typed() {
+      return typed.slice();
+    },
+    stats() {
+      return {
+        titleDrawnAt: stats.titleDrawnAt,
+        keyToDrawnMs: stats.keyToDrawnMs.slice(),
+        keyToFrameMs: stats.keyToFrameMs.slice(),
+      };
+    },
+    // Shows the cursor and blinking text steadily, for pictures.
+    holdBlink() {
+      blinkFrozen = true;
+      cursorOn = true;
+      blinkOn = true;
+      requestFrame();
+    },
+  };
+})();
