@@ -13,7 +13,18 @@ using namespace quarnelbrook::detail;
 
 namespace {
 
-using ColorSettingsTest = DemoTest;
+class ColorSettingsTest : public DemoTest {
+ protected:
+  // The screen run to its end on `keys`, from black and light grey.
+  void ChangeColorsFromDefaults(const std::string& keys) {
+    ScreenBackground = 0;
+    ScreenForeground = 7;
+    ResetScreenModel();
+    InitConsole();
+    Type(keys);
+    ChangeColors();
+  }
+};
 
 const std::string kClear = "\x19";   // ^Y empties a field
 const std::string kPgDn(keys::kPgDn), kPgUp(keys::kPgUp), kUp(keys::kUp);
@@ -142,12 +153,7 @@ TEST_F(ColorSettingsTest, ConfirmedChangeIsSavedAndKept) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(kSettingsFileName);
-    ScreenBackground = 0;
-    ScreenForeground = 7;
-    ResetScreenModel();
-    InitConsole();
-    Type(c.keys);
-    ChangeColors();
+    ChangeColorsFromDefaults(c.keys);
     EXPECT_EQ(FieldNo, 1);
     EXPECT_EQ(ScreenBackground, c.background);
     EXPECT_EQ(ScreenForeground, c.foreground);
@@ -182,12 +188,7 @@ TEST_F(ColorSettingsTest, OnlyAConfirmedChangeIsWritten) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ScreenBackground = 0;
-    ScreenForeground = 7;
-    ResetScreenModel();
-    InitConsole();
-    Type(c.keys);
-    ChangeColors();
+    ChangeColorsFromDefaults(c.keys);
     EXPECT_EQ(FieldNo, 1);
     EXPECT_EQ(ScreenBackground, c.background);
     EXPECT_EQ(ScreenForeground, c.foreground);
