@@ -74,11 +74,13 @@ progress() {
   touch "$beat_file"
 }
 
-build() {   # build <dir> [cmake options...]; $build_target, when set, is all it builds
+# build <dir> [cmake options...]: $build_target, when set, is all it builds;
+# $configure_with, when set, wraps the configure step (emcmake).
+build() {
   local dir="$1"
   shift
-  progress "configuring and building $dir"
-  cmake -S . -B "$dir" -G Ninja -DQB_WERROR=ON "$@"
+  progress "configuring and building $dir${build_target:+ ($build_target)}"
+  ${configure_with:-} cmake -S . -B "$dir" -G Ninja -DQB_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs_cpu" ${build_target:+--target "$build_target"}
 }
 
@@ -93,9 +95,12 @@ show() {   # show [pattern]
   return 0
 }
 
-run_ctest() {   # run_ctest <build dir>
-  progress "running the tests of $1"
-  ctest --test-dir "$1" --output-on-failure -j "$jobs_cpu" 2>&1 | show 'tests passed|tests failed'
+run_ctest() {   # run_ctest <build dir> [ctest options...]
+  local dir="$1"
+  shift
+  progress "running the tests of $dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs_cpu" "$@" 2>&1 |
+    show 'tests passed|tests failed'
 }
 
 # ---------------------------------------------------------------------------
@@ -107,8 +112,9 @@ job_build() {
   build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${all_parts[@]}"
 }
 
+# The soak has a job of its own, with its figures.
 job_unit() {
-  run_ctest build
+  run_ctest build -LE soak
 }
 
 # Any sanitizer report fails the run.
@@ -138,8 +144,7 @@ build_example() {   # build_example <prefix> <build dir> <pkg-config dir>
   progress "building the example against $prefix"
   cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
   cmake --build "$example" -j "$jobs_cpu"
-  "$example/member_form_check"
-  "$example/own_names"
+  ctest --test-dir "$example" --output-on-failure
   # Static libraries: --static brings the terminal's own ncursesw along.
   local flags
   flags="$(PKG_CONFIG_PATH="$pc_dir" pkg-config --static --cflags --libs \
@@ -215,21 +220,15 @@ job_soak() {
 # time from its committed corpus; any finding fails the run.
 job_fuzz() {
   CXX=clang++ build_target=fuzz_targets build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQB_FUZZ=ON "${all_parts[@]}"
+    -DQB_FUZZ=ON -DQB_BUILD_TESTS=OFF -DQB_BUILD_BENCHMARKS=OFF -DQB_BUILD_TOOLS=OFF
   fuzz/run_fuzzers.sh build-fuzz "${QB_FUZZ_SECONDS:-60}" "$jobs_cpu" 2>&1 | show
 }
 
 # The WebAssembly build in build-wasm: the libraries' tests under Node and
 # the browser edition's folder of static files, build-wasm/web.
-build_wasm() {   # build_wasm [targets...]
-  progress "configuring and building build-wasm${1:+ ($*)}"
-  emcmake cmake -S . -B build-wasm -G Ninja -DQB_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+build_wasm() {   # build_wasm [target]
+  configure_with=emcmake build_target="${1:-}" build build-wasm -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)"
-  if (($# > 0)); then
-    cmake --build build-wasm -j "$jobs_cpu" --target "$@"
-  else
-    cmake --build build-wasm -j "$jobs_cpu"
-  fi
 }
 
 job_wasm_tests() {
@@ -240,7 +239,7 @@ job_wasm_tests() {
 # The browser edition in headless Chromium, against the screens of the
 # terminal build's pictures.
 job_browser() {
-  build_wasm uidemo_web
+  build_wasm uidemo_web   # nothing left to build after the WebAssembly job
   build/bin/screen_pictures --cells build/expected_screens.json
   progress "testing the page in headless Chromium"
   npm ci --ignore-scripts --no-audit --no-fund

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "e2e/pty_spawn.h"
+#include "tests/e2e/pty_spawn.h"
 
 int64_t NowUs() {
   timespec now{};

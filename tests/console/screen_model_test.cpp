@@ -2,7 +2,7 @@
 // which colours the cells take.
 #include <string>
 
-#include "support/console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

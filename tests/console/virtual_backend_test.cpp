@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "support/console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

@@ -4,8 +4,8 @@
 
 #include "datelib/calendar.h"
 #include "datelib/internal/calendar_internal.h"
-#include "support/console_fixture.h"
 #include "tests/datelib/date_matchers.h"
+#include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

@@ -7,7 +7,6 @@
 #include "datelib/date_record.h"
 
 using namespace quarnelbrook;
-using namespace quarnelbrook::detail;
 
 // A record written year first, as the tables read.
 constexpr DateRec D(int16_t year, int16_t month, int16_t day) {

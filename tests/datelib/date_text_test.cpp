@@ -5,8 +5,8 @@
 
 #include "datelib/calendar.h"
 #include "datelib/date_text.h"
-#include "support/console_fixture.h"
 #include "tests/datelib/date_matchers.h"
+#include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "demo/demo_fixture.h"
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
+#include "tests/demo/demo_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

@@ -1,7 +1,7 @@
 #include "demo/data_entry_demo.h"
 
-#include "demo/demo_fixture.h"
 #include "screenlib/screenlib.h"
+#include "tests/demo/demo_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

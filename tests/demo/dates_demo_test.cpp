@@ -1,9 +1,9 @@
 #include "demo/dates_demo.h"
 
 #include "datelib/datelib.h"
-#include "demo/demo_fixture.h"
 #include "demo/main_menu.h"
 #include "screenlib/screenlib.h"
+#include "tests/demo/demo_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

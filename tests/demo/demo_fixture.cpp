@@ -1,4 +1,4 @@
-#include "demo/demo_fixture.h"
+#include "tests/demo/demo_fixture.h"
 
 #include "screenlib/screenlib.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "demo/scratch_directory.h"
-#include "support/console_fixture.h"
+#include "tests/demo/scratch_directory.h"
+#include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

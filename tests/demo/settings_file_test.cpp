@@ -14,9 +14,9 @@
 #include <functional>
 #include <iostream>
 
-#include "demo/scratch_directory.h"
 #include "screenlib/screenlib.h"
-#include "support/console_fixture.h"
+#include "tests/demo/scratch_directory.h"
+#include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

@@ -16,8 +16,8 @@
 
 #include "console/console.h"
 #include "console/virtual_backend.h"
-#include "demo/scratch_directory.h"
 #include "demo/settings_file.h"
+#include "tests/demo/scratch_directory.h"
 
 using namespace quarnelbrook;
 

@@ -1,4 +1,4 @@
-#include "e2e/pty_session.h"
+#include "tests/e2e/pty_session.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "console/cp437.h"
-#include "e2e/pty_spawn.h"
+#include "tests/e2e/pty_spawn.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

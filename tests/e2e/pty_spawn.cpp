@@ -1,4 +1,4 @@
-#include "e2e/pty_spawn.h"
+#include "tests/e2e/pty_spawn.h"
 
 #include <fcntl.h>
 #include <pty.h>

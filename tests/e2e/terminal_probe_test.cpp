@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "e2e/pty_session.h"
+#include "tests/e2e/pty_session.h"
 
 using namespace std::string_literals;
 

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "demo/scratch_directory.h"
-#include "e2e/pty_session.h"
+#include "tests/demo/scratch_directory.h"
+#include "tests/e2e/pty_session.h"
 
 namespace {
 

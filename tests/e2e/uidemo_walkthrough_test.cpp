@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "demo/scratch_directory.h"
-#include "e2e/pty_session.h"
+#include "tests/demo/scratch_directory.h"
+#include "tests/e2e/pty_session.h"
 
 namespace {
 

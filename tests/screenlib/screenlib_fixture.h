@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "screenlib/screenlib.h"
-#include "support/console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

@@ -1,4 +1,4 @@
-#include "support/console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
