@@ -12,15 +12,11 @@
 #
 #   cmake -S . -B build-deb -DCMAKE_INSTALL_PREFIX=/usr -DQB_BUILD_TESTS=OFF
 #   cmake --build build-deb && (cd build-deb && cpack -G DEB)
-include(GNUInstallDirs)
-
-set(QB_DEB_PROGRAM uidemo)
-set(QB_DEB_DEV libquarnelbrook-dev)
+# The package of each install component.
+set(QB_DEB_PACKAGE_uidemo uidemo)
+set(QB_DEB_PACKAGE_dev libquarnelbrook-dev)
 set(QB_MAINTAINER "Brimcott Software Services <software@brimcott.example>")
 
-if(TARGET uidemo)
-  install(TARGETS uidemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT uidemo)
-endif()
 if(TARGET console)
   install(FILES ${QB_GENERATED_INCLUDEDIR}/console/version.h
     DESTINATION ${QB_INSTALL_INCLUDEDIR}/console COMPONENT dev)
@@ -85,6 +81,7 @@ add_custom_target(package_files ALL DEPENDS ${compressed} ${PROJECT_BINARY_DIR}/
 list(TRANSFORM QB_MAN_PAGES_3 PREPEND ${PROJECT_BINARY_DIR}/man/)
 list(TRANSFORM QB_MAN_PAGES_3 APPEND .gz)
 if(TARGET uidemo)
+  install(TARGETS uidemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT uidemo)
   install(FILES ${PROJECT_BINARY_DIR}/man/uidemo.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT uidemo)
 endif()
@@ -98,13 +95,9 @@ endif()
 install(FILES ${QB_MAN_PAGES_3} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
 
 foreach(component uidemo dev)
-  if(component STREQUAL uidemo)
-    set(package ${QB_DEB_PROGRAM})
-  else()
-    set(package ${QB_DEB_DEV})
-  endif()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_${component}}
+    COMPONENT ${component})
 endforeach()
 
 # CPack: one .deb for each component, named and described for Debian.
@@ -123,7 +116,7 @@ set(CPACK_DEBIAN_PACKAGE_SOURCE ${PROJECT_NAME})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-set(CPACK_DEBIAN_UIDEMO_PACKAGE_NAME ${QB_DEB_PROGRAM})
+set(CPACK_DEBIAN_UIDEMO_PACKAGE_NAME ${QB_DEB_PACKAGE_uidemo})
 set(CPACK_DEBIAN_UIDEMO_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_UIDEMO_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_UIDEMO_DESCRIPTION "demonstration of the Quarnelbrook text-mode libraries
@@ -132,7 +125,7 @@ uidemo shows what the Quarnelbrook screen and date libraries do on an
 integers, real numbers and yes/no answers, a date calculator, and a colour
 screen whose choice is kept in IO23.CFG in the current directory.")
 
-set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${QB_DEB_DEV})
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${QB_DEB_PACKAGE_dev})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libncurses-dev")
 set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS ON)   # for quarnelbrook-screen-svg
