@@ -117,16 +117,11 @@ void RemoveLeftoverTemporaryFiles(const std::string& directory) {
   errno = saved_errno;
 }
 
-// The leftovers can lie beside the settings file and beside the file a link
-// of that name leads to, where saves make their temporary files.
-void RemoveLeftoversOfEarlierSaves() {
-  std::string target = kSettingsFileName;
-  bool found = false;
-  struct stat info {};
+// The leftovers can lie beside the settings file and beside `target`, the
+// file its links lead to, where saves make their temporary files.
+void RemoveLeftoversOfEarlierSaves(const std::string& target) {
   RemoveLeftoverTemporaryFiles(".");
-  if (FollowLinks(target, found, info) == 0 && DirectoryOf(target) != ".") {
-    RemoveLeftoverTemporaryFiles(DirectoryOf(target));
-  }
+  if (DirectoryOf(target) != ".") RemoveLeftoverTemporaryFiles(DirectoryOf(target));
 }
 
 // Opens `path` with `access` when it is a regular file, checked on what was
@@ -348,7 +343,7 @@ void WriteColorSettings() {
   bool found = false;
   struct stat info {};
   if (const int error = FollowLinks(target, found, info)) RunTimeError(error, "SaveSettings");
-  RemoveLeftoversOfEarlierSaves();
+  RemoveLeftoversOfEarlierSaves(target);
   // Only a regular file is ever written or replaced; anything else is left
   // as it is, unopened.
   if (found && !S_ISREG(info.st_mode)) {
@@ -392,7 +387,12 @@ void WriteColorSettings() {
 }
 
 void LoadSettings() {
-  RemoveLeftoversOfEarlierSaves();
+  std::string target = kSettingsFileName;
+  bool found = false;
+  struct stat info {};
+  // Links that lead nowhere leave only the working directory to clear.
+  if (FollowLinks(target, found, info) != 0) target = kSettingsFileName;
+  RemoveLeftoversOfEarlierSaves(target);
   if (FileExists(kSettingsFileName) && !IsMonochrome()) {
     ReadColorSettings();
     ScreenBackground = ColorSettings[0];
