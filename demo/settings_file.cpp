@@ -45,13 +45,6 @@ int NotARegularFileError(mode_t mode) {
   return S_ISDIR(mode) ? EISDIR : ENXIO;
 }
 
-// 0 when the open file is a regular file, otherwise the error to end with.
-int RegularFileError(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return errno;
-  return S_ISREG(info.st_mode) ? 0 : NotARegularFileError(info.st_mode);
-}
-
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -124,12 +117,18 @@ void RemoveLeftoversOfEarlierSaves(const std::string& target) {
   if (DirectoryOf(target) != ".") RemoveLeftoverTemporaryFiles(DirectoryOf(target));
 }
 
-// Opens `path` with `access` when it is a regular file, checked on what was
-// opened; -1 with errno set otherwise.
-int OpenRegularFile(const std::string& path, int access) {
-  const int fd = open(path.c_str(), access | kOpenFlags | O_NOFOLLOW);
+// Opens `path` with `flags` when it is a regular file, checked on what was
+// opened, which `info` then describes; -1 with errno set otherwise.
+int OpenRegularFile(const std::string& path, int flags, struct stat& info) {
+  const int fd = open(path.c_str(), flags | kOpenFlags);
   if (fd < 0) return -1;
-  if (const int error = RegularFileError(fd)) {
+  int error = 0;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = NotARegularFileError(info.st_mode);
+  }
+  if (error != 0) {
     close(fd);
     errno = error;
     return -1;
@@ -303,20 +302,16 @@ bool FileExists(std::string_view name) {
   // Only a regular file counts; anything else is not even opened.
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = open(path.c_str(), O_RDWR | kOpenFlags);
+  const int fd = OpenRegularFile(path, O_RDWR, info);
   if (fd < 0) return false;
-  const bool regular = RegularFileError(fd) == 0;
   if (close(fd) != 0) FailWithErrno("FileExists");
-  return regular;
+  return true;
 }
 
 void ReadColorSettings() {
-  const int fd = open(kSettingsFileName, O_RDONLY | kOpenFlags);
+  struct stat info {};
+  const int fd = OpenRegularFile(kSettingsFileName, O_RDONLY, info);
   if (fd < 0) FailWithErrno("LoadSettings");
-  if (const int error = RegularFileError(fd)) {
-    close(fd);
-    RunTimeError(error, "LoadSettings");
-  }
   uint8_t bytes[kSettingsBytes];
   size_t got = 0;
   while (got < sizeof bytes) {
@@ -361,13 +356,8 @@ void WriteColorSettings() {
   }
 
   // A file the user may not write keeps its record, replaced or not.
-  const int fd = OpenRegularFile(target, O_WRONLY);
+  const int fd = OpenRegularFile(target, O_WRONLY | O_NOFOLLOW, info);
   if (fd < 0) FailWithErrno("SaveSettings");
-  if (fstat(fd, &info) != 0) {
-    const int error = errno;
-    close(fd);
-    RunTimeError(error, "SaveSettings");
-  }
   if (ReplacingKeepsIdentity(fd, info)) {
     const ReplaceResult result = ReplaceWhole(target, &info, bytes);
     if (result.outcome != Replacing::kNotPossible) {
