@@ -39,6 +39,12 @@ SettingsWriter settings_writer = nullptr;
   RunTimeError(errno, place);
 }
 
+// Ends the program with `error`, taken before the close could change errno.
+[[noreturn]] void CloseAndFail(int fd, int error, std::string_view place) {
+  close(fd);
+  RunTimeError(error, place);
+}
+
 // The error a save or a read of something other than a regular file ends
 // with: the system's own for a directory, "no such device or address" for the rest.
 int NotARegularFileError(mode_t mode) {
@@ -317,18 +323,11 @@ void ReadColorSettings() {
   while (got < sizeof bytes) {
     const ssize_t n = read(fd, bytes + got, sizeof bytes - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      close(fd);
-      RunTimeError(error, "LoadSettings");
-    }
+    if (n < 0) CloseAndFail(fd, errno, "LoadSettings");
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  if (got < sizeof bytes) {
-    close(fd);
-    RunTimeError(kShortRead, "LoadSettings");
-  }
+  if (got < sizeof bytes) CloseAndFail(fd, kShortRead, "LoadSettings");
   if (close(fd) != 0) FailWithErrno("LoadSettings");
   DecodeRecord(bytes);
 }
@@ -369,10 +368,7 @@ void WriteColorSettings() {
   // Otherwise the file itself is written, as it is where a new one would
   // not be the same file: another owner's, one with other names, one in a
   // directory the user may not add to, or a full disk.
-  if (const int error = WriteInPlace(fd, bytes)) {
-    close(fd);
-    RunTimeError(error, "SaveSettings");
-  }
+  if (const int error = WriteInPlace(fd, bytes)) CloseAndFail(fd, error, "SaveSettings");
   if (close(fd) != 0) FailWithErrno("SaveSettings");
 }
 
