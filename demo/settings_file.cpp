@@ -10,7 +10,7 @@
 #endif
 
 #include <cerrno>
-#include <climits>
+#include <charconv>
 #include <optional>
 #include <string>
 
@@ -27,7 +27,8 @@ constexpr size_t kMaxFileNameLength = 14;
 constexpr int kShortRead = 100;
 constexpr int kShortWrite = 101;
 constexpr int kMaxLinkHops = 40;   // as many as the kernel follows
-constexpr std::string_view kTemporaryPrefix = ".IO23.CFG.";
+// Temporary files are named ".IO23.CFG.<pid>.<n>".
+const std::string kTemporaryPrefix = "." + std::string(kSettingsFileName) + ".";
 
 // Opening a file never waits (a FIFO with no writer would hold it for good)
 // and never makes a terminal the program's controlling one.
@@ -81,16 +82,14 @@ int FollowLinks(std::string& path, bool& found, struct stat& info) {
 std::optional<pid_t> TemporaryFileOwner(std::string_view name) {
   if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return std::nullopt;
   name.remove_prefix(kTemporaryPrefix.size());
-  long long pid = 0;
-  size_t i = 0;
-  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
-    pid = pid * 10 + (name[i] - '0');
-    if (pid > INT_MAX) return std::nullopt;
-  }
-  if (i == 0 || pid == 0 || i + 1 >= name.size() || name[i] != '.') return std::nullopt;
-  for (++i; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return std::nullopt;
-  }
+  // from_chars would take a sign too.
+  if (name.empty() || name.front() < '0' || name.front() > '9') return std::nullopt;
+  int pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (error != std::errc() || pid == 0) return std::nullopt;
+  const std::string_view rest = name.substr(static_cast<size_t>(end - name.data()));
+  if (rest.size() < 2 || rest.front() != '.') return std::nullopt;
+  if (rest.find_first_not_of("0123456789", 1) != std::string_view::npos) return std::nullopt;
   return static_cast<pid_t>(pid);
 }
 
@@ -240,8 +239,8 @@ ReplaceResult ReplaceWhole(const std::string& target, const struct stat* old_inf
   std::string temporary;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temporary = DirectoryOf(target) + "/" + std::string(kTemporaryPrefix) +
-                std::to_string(getpid()) + "." + std::to_string(attempt);
+    temporary = DirectoryOf(target) + "/" + kTemporaryPrefix + std::to_string(getpid()) + "." +
+                std::to_string(attempt);
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return {Replacing::kNotPossible, errno};
   }
