@@ -141,9 +141,9 @@ class TerminalConsole : public ConsoleBackend {
     EndTtySession();
     if (!report.empty()) {   // on the clean line, and the line after it clean too
       const std::string line = report + "\r\n";
-      WriteFully(STDERR_FILENO, line.data(), line.size());
+      (void)WriteFully(STDERR_FILENO, line.data(), line.size());
       if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
-        WriteFully(STDOUT_FILENO, line.data(), line.size());
+        (void)WriteFully(STDOUT_FILENO, line.data(), line.size());
       }
     }
     std::exit(code);
@@ -212,11 +212,8 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   void Send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) TerminalGone(101, "terminal output");
-      bytes.remove_prefix(static_cast<size_t>(n));
+    if (!WriteFully(STDOUT_FILENO, bytes.data(), bytes.size())) {
+      TerminalGone(101, "terminal output");
     }
   }
 

@@ -124,7 +124,7 @@ void RestoreTerminal(int wait_ms = -1) {
   SilenceSpeaker();
   const GivingBack& text = giving_back[giving_back_slot];
   if (wait_ms < 0) {
-    WriteFully(STDOUT_FILENO, text.bytes, text.size);
+    (void)WriteFully(STDOUT_FILENO, text.bytes, text.size);
   } else {
     WriteAheadWithin(STDOUT_FILENO, text.bytes, text.size, wait_ms);
   }
@@ -153,7 +153,7 @@ bool EnterRawMode() {
   if (tcgetattr(STDIN_FILENO, &now) != 0) return false;
   constexpr tcflag_t kLineModes = ICANON | ECHO | ISIG | IEXTEN;
   if ((now.c_lflag & kLineModes) != 0 || (now.c_iflag & (IXON | ICRNL)) != 0) return false;
-  WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
+  (void)WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
   return true;
 }
 
@@ -267,14 +267,15 @@ bool OpenWakePipe(int ends[2]) {
 
 }   // namespace
 
-void WriteFully(int fd, const char* data, size_t size) {
+bool WriteFully(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
   }
+  return true;
 }
 
 void SetLeavingBytes(std::string_view bytes) {

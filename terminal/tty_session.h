@@ -40,8 +40,8 @@ bool TakeRedrawRequest();
 // The terminal window's size in cells; false when the terminal does not say.
 bool ReadWindowSize(int& columns, int& rows);
 
-// Writes all of `data` to `fd`, waiting as long as it takes; gives up on an
-// error. Async-signal-safe.
-void WriteFully(int fd, const char* data, size_t size);
+// Writes all of `data` to `fd`, waiting as long as it takes; false when it
+// gives up on an error. Async-signal-safe.
+bool WriteFully(int fd, const char* data, size_t size);
 
 }   // namespace quarnelbrook::detail
