@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 #include "console/pc_palette.h"
 #include "console/screen_model.h"
 
@@ -131,8 +132,8 @@ ConsoleBackend& BrowserBackend() {
 
 }   // namespace quarnelbrook
 
-// The palette, the code page both ways: the page draws and reads keys by
-// the console's own tables.
+// The palette, the code page both ways, the scan codes: the page draws and
+// reads keys by the console's own tables.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t qb_pc_color(uint8_t color) {
   const quarnelbrook::detail::Rgb rgb = quarnelbrook::detail::kPcPalette[color & 15];
   return static_cast<uint32_t>(rgb.red << 16 | rgb.green << 8 | rgb.blue);   // 0xRRGGBB
@@ -142,4 +143,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t qb_unicode_of_pc(uint8_t code) {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t qb_pc_of_unicode(uint32_t ch) {
   return quarnelbrook::detail::PcOfUnicode(static_cast<char32_t>(ch));
+}
+// The scan code of an extended key, by its place in the console's list of
+// keys; 0 past its end.
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t qb_scan_code(int key, int shift, int ctrl, int alt) {
+  using quarnelbrook::detail::PcKey;
+  if (key < 0 || key >= quarnelbrook::detail::kNoKey) return 0;
+  return quarnelbrook::detail::ScanCodeOf(static_cast<PcKey>(key), shift != 0, ctrl != 0, alt != 0);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t qb_alt_scan_code(uint8_t ch) {
+  return quarnelbrook::detail::AltScanCode(ch);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace quarnelbrook::detail {
 
@@ -15,58 +16,16 @@ constexpr uint8_t kBel = 7;
 // keys again. Nothing of a string is kept, whatever its length.
 constexpr size_t kMaxString = 4096;
 
-// The extended keys with the scan codes a PC keyboard gives plain and with
-// Shift, Ctrl and Alt held.
-// clang-format off
-enum Key : uint8_t {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
-  kNoKey,
-};
-// clang-format on
-
-struct ScanCodes {
-  uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr ScanCodes kScanCodes[] = {
-    {59, 84, 94, 104},      // F1
-    {60, 85, 95, 105},      // F2
-    {61, 86, 96, 106},      // F3
-    {62, 87, 97, 107},      // F4
-    {63, 88, 98, 108},      // F5
-    {64, 89, 99, 109},      // F6
-    {65, 90, 100, 110},     // F7
-    {66, 91, 101, 111},     // F8
-    {67, 92, 102, 112},     // F9
-    {68, 93, 103, 113},     // F10
-    {133, 135, 137, 139},   // F11
-    {134, 136, 138, 140},   // F12
-    {71, 71, 119, 151},     // Home
-    {72, 72, 141, 152},     // Up
-    {73, 73, 132, 153},     // PgUp
-    {75, 75, 115, 155},     // Left
-    {77, 77, 116, 157},     // Right
-    {79, 79, 117, 159},     // End
-    {80, 80, 145, 160},     // Down
-    {81, 81, 118, 161},     // PgDn
-    {82, 82, 146, 162},     // Ins
-    {83, 83, 147, 163},     // Del
-};
-
 // Modifier bits of the xterm parameter (parameter - 1), and rxvt's finals.
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
-uint8_t ScanCodeOf(Key key, int modifiers) {
-  const ScanCodes& codes = kScanCodes[key];
-  if (modifiers & kCtrl) return codes.ctrl;
-  if (modifiers & (kAlt | kMeta)) return codes.alt;
-  if (modifiers & kShift) return codes.shift;
-  return codes.plain;
+uint8_t ScanCodeOf(PcKey key, int modifiers) {
+  return detail::ScanCodeOf(key, (modifiers & kShift) != 0, (modifiers & kCtrl) != 0,
+                            (modifiers & (kAlt | kMeta)) != 0);
 }
 
 // CSI or SS3 with a letter final: arrows, Home/End, F1-F4.
-Key KeyOfLetter(uint8_t final) {
+PcKey KeyOfLetter(uint8_t final) {
   switch (final) {
     case 'A':
       return kUp;
@@ -96,7 +55,7 @@ Key KeyOfLetter(uint8_t final) {
 // CSI number ~ (vt220, rxvt and the Linux console).
 struct NumberedKey {
   int number;
-  Key key;
+  PcKey key;
 };
 constexpr NumberedKey kNumberedKeys[] = {
     {1, kHome}, {2, kIns}, {3, kDel}, {4, kEnd},  {5, kPgUp}, {6, kPgDn}, {7, kHome},
@@ -104,7 +63,7 @@ constexpr NumberedKey kNumberedKeys[] = {
     {18, kF7},  {19, kF8}, {20, kF9}, {21, kF10}, {23, kF11}, {24, kF12},
 };
 
-Key KeyOfNumber(int number) {
+PcKey KeyOfNumber(int number) {
   for (const NumberedKey& entry : kNumberedKeys) {
     if (entry.number == number) return entry.key;
   }
@@ -122,19 +81,6 @@ constexpr KeypadKey kKeypad[] = {
     {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'M', 13},  {'j', '*'},
     {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'X', '='},
 };
-
-// Alt with a letter, a digit, '-' or '='.
-uint8_t AltScanCode(uint8_t ch) {
-  constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (ch >= 'a' && ch <= 'z') return kLetters[ch - 'a'];
-  if (ch >= 'A' && ch <= 'Z') return kLetters[ch - 'A'];
-  if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(120 + (ch - '1'));
-  if (ch == '0') return 129;
-  if (ch == '-') return 130;
-  if (ch == '=') return 131;
-  return 0;
-}
 
 // Splits "1;5" into numbers; a missing number is 1 (the default).
 struct Parameters {
@@ -195,7 +141,7 @@ constexpr Reading Plain(uint8_t code) {
 constexpr Reading Extended(uint8_t scan_code) {
   return {Reading::kExtended, scan_code};
 }
-Reading ExtendedKey(Key key, int modifiers) {
+Reading ExtendedKey(PcKey key, int modifiers) {
   return key == kNoKey ? kNothing : Extended(ScanCodeOf(key, modifiers));
 }
 
@@ -229,7 +175,7 @@ Reading ReadPrivateForm(const Sequence& s) {
 // Ctrl, Shift or both with a numbered key as the finals ^, $ and @.
 Reading ReadRxvtKey(const Sequence& s) {
   if (s.final >= 'a' && s.final <= 'd') {
-    const Key arrow = KeyOfLetter(static_cast<uint8_t>(s.final - 'a' + 'A'));
+    const PcKey arrow = KeyOfLetter(static_cast<uint8_t>(s.final - 'a' + 'A'));
     if (!IsCsi(s)) return ExtendedKey(arrow, kCtrl);
     if (s.middle.empty()) return ExtendedKey(arrow, kShift);
     return kNotMine;
@@ -280,7 +226,7 @@ Reading ReadCsiKey(const Sequence& s) {
   if (!IsCsi(s)) return kNotMine;
   const Parameters& p = s.parameters;
   if (s.final == 'Z' && s.middle.empty()) return Extended(15);
-  if (const Key key = KeyOfLetter(s.final); key != kNoKey) {
+  if (const PcKey key = KeyOfLetter(s.final); key != kNoKey) {
     if (p.first != 1 || p.count > 2) return kNothing;   // e.g. a cursor report: not a key
     return ExtendedKey(key, ModifiersOf(p));
   }

@@ -17,25 +17,26 @@
   // ---------------------------------------------------------------------------
   // Keys
 
-  // Scan codes of the extended keys: plain, with Shift, with Ctrl, with Alt.
-  const SCAN_CODES = {
-    F1: [59, 84, 94, 104], F2: [60, 85, 95, 105], F3: [61, 86, 96, 106],
-    F4: [62, 87, 97, 107], F5: [63, 88, 98, 108], F6: [64, 89, 99, 109],
-    F7: [65, 90, 100, 110], F8: [66, 91, 101, 111], F9: [67, 92, 102, 112],
-    F10: [68, 93, 103, 113], F11: [133, 135, 137, 139], F12: [134, 136, 138, 140],
-    Home: [71, 71, 119, 151], ArrowUp: [72, 72, 141, 152], PageUp: [73, 73, 132, 153],
-    ArrowLeft: [75, 75, 115, 155], ArrowRight: [77, 77, 116, 157], End: [79, 79, 117, 159],
-    ArrowDown: [80, 80, 145, 160], PageDown: [81, 81, 118, 161], Insert: [82, 82, 146, 162],
-    Delete: [83, 83, 147, 163],
-  };
-  // Alt with A to Z, by letter.
-  const ALT_LETTERS = [30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44];
-  // Alt with the keys of the top row that have a PC code.
-  const ALT_KEYS = {
-    Digit1: 120, Digit2: 121, Digit3: 122, Digit4: 123, Digit5: 124, Digit6: 125,
-    Digit7: 126, Digit8: 127, Digit9: 128, Digit0: 129, Minus: 130, Equal: 131,
-  };
+  // The extended keys in the console's order of them.
+  const EXTENDED_KEYS = ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12',
+    'Home', 'ArrowUp', 'PageUp', 'ArrowLeft', 'ArrowRight', 'End', 'ArrowDown', 'PageDown',
+    'Insert', 'Delete'];
+  // From the program's own tables once it has started: by key name, the
+  // scan codes indexed by Shift + 2 Ctrl + 4 Alt; by key position, the scan
+  // code of Alt with a letter, a digit, '-' or '='.
+  let scanCodes = new Map();
+  let altCodes = new Map();
+
+  function buildKeyTables() {
+    scanCodes = new Map(EXTENDED_KEYS.map((name, key) => [name,
+      Array.from({ length: 8 }, (_, held) =>
+        Module._qb_scan_code(key, held & 1, held & 2, held & 4))]));
+    const altKeys = [...'ABCDEFGHIJKLMNOPQRSTUVWXYZ'].map((ch) => ['Key' + ch, ch])
+      .concat([...'0123456789'].map((ch) => ['Digit' + ch, ch]), [['Minus', '-'], ['Equal', '=']]);
+    altCodes = new Map(altKeys.map(([code, ch]) =>
+      [code, Module._qb_alt_scan_code(ch.charCodeAt(0))]));
+  }
+
   // Ctrl with the punctuation keys that make control codes.
   const CTRL_KEYS = { BracketLeft: 27, Backslash: 28, BracketRight: 29 };
 
@@ -50,11 +51,8 @@
   // The key codes a keydown gives, as the terminal build delivers them, or
   // null for a key the PC keyboard has no code for.
   function codesOfKey(e) {
-    const extended = SCAN_CODES[e.key];
-    if (extended) {
-      const column = e.ctrlKey ? 2 : e.altKey ? 3 : e.shiftKey ? 1 : 0;
-      return [0, extended[column]];
-    }
+    const extended = scanCodes.get(e.key);
+    if (extended) return [0, extended[e.shiftKey + 2 * e.ctrlKey + 4 * e.altKey]];
     switch (e.key) {
       case 'Enter': return e.altKey ? [0, 28] : [13];
       case 'Backspace': return e.altKey ? [0, 14] : [8];
@@ -62,23 +60,23 @@
       case 'Escape': return [27];
     }
     const letter = /^Key([A-Z])$/.exec(e.code);
+    const control = letter ? letter[1].charCodeAt(0) - 64 : 0;   // Ctrl with the letter
     // Ctrl+Alt with a letter reaches a terminal program as Esc and the
     // control code; AltGr, which some systems report as Ctrl+Alt, types
     // its character.
     if (e.ctrlKey && e.altKey && letter && !e.getModifierState('AltGraph')) {
-      return [27, letter[1].charCodeAt(0) - 64];
+      return [27, control];
     }
     if (e.ctrlKey && !e.altKey) {
-      if (letter) return [letter[1].charCodeAt(0) - 64];
+      if (letter) return [control];
       if (CTRL_KEYS[e.code]) return [CTRL_KEYS[e.code]];
       if (e.shiftKey && e.code === 'Digit6') return [30];
       if (e.shiftKey && e.code === 'Minus') return [31];
       return null;
     }
     if (e.altKey && !e.ctrlKey) {
-      if (letter) return [0, ALT_LETTERS[letter[1].charCodeAt(0) - 65]];
-      if (ALT_KEYS[e.code]) return [0, ALT_KEYS[e.code]];
-      return null;
+      const alt = altCodes.get(e.code);
+      return alt ? [0, alt] : null;
     }
     if ([...e.key].length === 1) {
       const code = pcCodeOf(e.key);
@@ -542,6 +540,7 @@
       PALETTE = Array.from({ length: 16 },
         (_, color) => '#' + Module._qb_pc_color(color).toString(16).padStart(6, '0'));
       unicodeOfPc = Array.from({ length: 256 }, (_, code) => Module._qb_unicode_of_pc(code));
+      buildKeyTables();
       fit();
     },
     print: (text) => console.log(text),
