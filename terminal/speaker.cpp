@@ -44,10 +44,6 @@ bool StartSpeaker(uint16_t hz) {
 }
 
 void StopSpeaker() {
-  SilenceSpeaker();
-}
-
-void SilenceSpeaker() {
 #ifdef __linux__
   if (sounding) ioctl(STDOUT_FILENO, KIOCSOUND, 0);
 #endif

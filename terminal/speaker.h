@@ -13,9 +13,7 @@ bool ProbeSpeaker();
 // Sounds `hz` until StopSpeaker. False when there is no speaker to sound.
 bool StartSpeaker(uint16_t hz);
 
+// Async-signal-safe: the restore in a signal handler calls it too.
 void StopSpeaker();
-
-// StopSpeaker for the restore in a signal handler: async-signal-safe.
-void SilenceSpeaker();
 
 }   // namespace quarnelbrook::detail

@@ -121,7 +121,7 @@ bool SetModes(const termios& modes) {
 // the terminal's to keep.
 void RestoreTerminal(int wait_ms = -1) {
   if (!raw_active) return;
-  SilenceSpeaker();
+  StopSpeaker();
   const GivingBack& text = giving_back[giving_back_slot];
   if (wait_ms < 0) {
     (void)WriteFully(STDOUT_FILENO, text.bytes, text.size);
