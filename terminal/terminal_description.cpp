@@ -26,16 +26,22 @@ constexpr NamedKey kTerminfoKeys[] = {
     {"kUP5", 141}, {"kDN5", 145}, {"kHOM5", 119}, {"kEND5", 117}, {"kPRV5", 132}, {"kNXT5", 118},
 };
 
+// A string capability's value; nullptr where the entry lacks or cancels it.
+const char* StringCapability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
 bool Has(const char* capability) {
-  const char* value = tigetstr(capability);
-  return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+  const char* value = StringCapability(capability);
+  return value != nullptr && value[0] != '\0';
 }
 
 // A string capability without its padding ("$<5>"), which only delays; ""
 // where the terminal has none.
 std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  const char* value = StringCapability(name);
+  if (value == nullptr) return {};
   std::string text = value;
   for (size_t start; (start = text.find("$<")) != std::string::npos;) {
     const size_t end = text.find('>', start);
@@ -87,8 +93,8 @@ TerminalDescription DescribeTerminal(bool utf8) {
       d.traits.colors >= 8 && (says_direct || tigetflag("RGB") > 0 || tigetflag("Tc") > 0);
   if (!utf8) d.traits.acs = AlternateCharsetOfTerminal();
   for (const NamedKey& key : kTerminfoKeys) {
-    const char* sequence = tigetstr(key.capability);
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
+    const char* sequence = StringCapability(key.capability);
+    if (sequence == nullptr) continue;
     if (sequence[0] != '\x1b' || sequence[1] == '\0') continue;
     d.keys.emplace(sequence, key.scan_code);
   }
