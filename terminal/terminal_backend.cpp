@@ -152,18 +152,16 @@ class TerminalConsole : public ConsoleBackend {
  private:
   void Start() {
     if (renderer_) return;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-      Exit(1, RunTimeErrorLine(1, "InitConsole"));
-    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse();
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     TerminalDescription description = DescribeTerminal(utf8);
-    if (!description.full_screen) Exit(1, RunTimeErrorLine(1, "InitConsole"));
+    if (!description.full_screen) Refuse();
     renderer_.emplace(description.traits);
     decoder_.emplace(std::move(description.keys), utf8);
     ProbeSpeaker();
 
-    if (!StartTtySession()) Exit(1, RunTimeErrorLine(1, "InitConsole"));
+    if (!StartTtySession()) Refuse();
     // Registered after the session's restore, so it runs before it: a
     // program that returns from main still shows its last screen.
     std::atexit([] {
@@ -172,6 +170,9 @@ class TerminalConsole : public ConsoleBackend {
     });
     UpdateSize();
   }
+
+  // No terminal to run on, or one that cannot place the cursor.
+  [[noreturn]] void Refuse() { Exit(1, RunTimeErrorLine(1, "InitConsole")); }
 
   void UpdateSize() {
     if (!ReadWindowSize(columns_, rows_)) {
