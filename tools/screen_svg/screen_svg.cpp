@@ -5,8 +5,7 @@
 #include "console/cp437.h"
 #include "console/pc_palette.h"
 
-using namespace quarnelbrook;
-using namespace quarnelbrook::detail;
+namespace quarnelbrook::detail {
 
 namespace {
 
@@ -173,3 +172,5 @@ std::string VideoMemoryOf(const ScreenModel& screen) {
   }
   return image;
 }
+
+}   // namespace quarnelbrook::detail

@@ -8,8 +8,8 @@
 
 #include "console/screen_model.h"
 
-using namespace quarnelbrook;
-using namespace quarnelbrook::detail;
+// The tools' own names, beside the screen model they picture.
+namespace quarnelbrook::detail {
 
 // Picture geometry, in SVG pixels: every cell is the same box, and the
 // border colour fills a margin around the 80x25 cells.
@@ -39,3 +39,5 @@ bool LoadVideoMemory(std::string_view image, ScreenModel& screen);
 
 // The memory image of the cells of `screen`.
 std::string VideoMemoryOf(const ScreenModel& screen);
+
+}   // namespace quarnelbrook::detail
