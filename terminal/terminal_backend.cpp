@@ -172,7 +172,10 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   // No terminal to run on, or one that cannot place the cursor.
-  [[noreturn]] void Refuse() { Exit(1, RunTimeErrorLine(1, "InitConsole")); }
+  [[noreturn]] void Refuse() {
+    Exit(1, RunTimeErrorLine(1, "InitConsole"));
+    std::abort();   // as in TerminalGone
+  }
 
   void UpdateSize() {
     if (!ReadWindowSize(columns_, rows_)) {
