@@ -201,6 +201,7 @@ class TerminalConsole : public ConsoleBackend {
     if (!(update_pending_ || redraw) || shown_ == nullptr) return;
     update_pending_ = false;
     const std::string update = renderer_->Render(*shown_, columns_, rows_);
+    if (update.empty()) return;   // nothing shown changed: the leaving bytes still hold
     // Whatever ends the program, even during the write below, leaves the
     // cursor on a clean line below this screen.
     SetLeavingBytes(renderer_->ToCleanLine());
