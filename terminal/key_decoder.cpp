@@ -16,6 +16,11 @@ constexpr uint8_t kBel = 7;
 // keys again. Nothing of a string is kept, whatever its length.
 constexpr size_t kMaxString = 4096;
 
+// A byte a CSI or SS3 sequence can hold; any other is no part of one.
+bool InSequence(uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x7E;
+}
+
 // Modifier bits of the xterm parameter (parameter - 1), and rxvt's finals.
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
@@ -321,8 +326,7 @@ void KeyDecoder::FeedByte(uint8_t byte) {
 
 void KeyDecoder::Ground(uint8_t byte) {
   if (byte == kEsc) {
-    state_ = State::kEscape;
-    sequence_.assign(1, static_cast<char>(kEsc));
+    BeginEscape();
   } else if (byte == 0) {
     // Ctrl+Space: a bare 0 would pass for the start of an extended key.
   } else if (byte == 127) {
@@ -340,10 +344,21 @@ void KeyDecoder::Ground(uint8_t byte) {
   // Other bytes of 128 and above cannot start a character: dropped.
 }
 
+void KeyDecoder::BeginEscape() {
+  state_ = State::kEscape;
+  sequence_.assign(1, static_cast<char>(kEsc));
+}
+
+// What came so far is dropped, and the byte read on its own.
+void KeyDecoder::Reread(uint8_t byte) {
+  state_ = State::kGround;
+  sequence_.clear();
+  Ground(byte);
+}
+
 void KeyDecoder::Utf8(uint8_t byte) {
   if ((byte & 0xC0) != 0x80) {
-    state_ = State::kGround;   // broken character: dropped, the byte starts afresh
-    Ground(byte);
+    Reread(byte);   // broken character: dropped
     return;
   }
   utf8_value_ = (utf8_value_ << 6) | (byte & 0x3F);
@@ -377,7 +392,7 @@ void KeyDecoder::Escape(uint8_t byte) {
   if ((byte < 0x20 && byte != 8 && byte != 13) || byte >= 0x80) {
     // Esc followed by another control or a non-ASCII byte: the Esc stood alone.
     Emit(kEsc);
-    Ground(byte);
+    Reread(byte);
     return;
   }
   const Reading alt = ReadAltKey(byte);
@@ -385,12 +400,8 @@ void KeyDecoder::Escape(uint8_t byte) {
 }
 
 void KeyDecoder::Csi(uint8_t byte) {
-  if (byte < 0x20 || byte > 0x7E) {
-    // Not part of any sequence: what came so far is dropped, the byte is
-    // read on its own.
-    state_ = State::kGround;
-    sequence_.clear();
-    Ground(byte);
+  if (!InSequence(byte)) {
+    Reread(byte);
     return;
   }
   if (sequence_.size() < kMaxSequence) {
@@ -413,10 +424,8 @@ void KeyDecoder::Csi(uint8_t byte) {
 }
 
 void KeyDecoder::Ss3(uint8_t byte) {
-  if (byte < 0x20 || byte > 0x7E) {
-    state_ = State::kGround;
-    sequence_.clear();
-    Ground(byte);
+  if (!InSequence(byte)) {
+    Reread(byte);
     return;
   }
   sequence_.push_back(static_cast<char>(byte));
@@ -448,8 +457,7 @@ void KeyDecoder::StringEscape(uint8_t byte) {
     state_ = State::kGround;
     return;
   }
-  state_ = State::kEscape;
-  sequence_.assign(1, static_cast<char>(kEsc));
+  BeginEscape();
   Escape(byte);
 }
 

@@ -57,6 +57,8 @@ class KeyDecoder {
 
   void FeedByte(uint8_t byte);
   void Ground(uint8_t byte);
+  void BeginEscape();
+  void Reread(uint8_t byte);
   void Escape(uint8_t byte);
   void Csi(uint8_t byte);
   void Ss3(uint8_t byte);
