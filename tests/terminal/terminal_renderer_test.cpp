@@ -22,6 +22,12 @@ class TerminalRendererTest : public ::testing::Test {
   std::string Render(int columns = 80, int rows = 25) {
     return renderer_->Render(screen_, columns, rows);
   }
+  // The update once the model's cursor is at `column`, `row`.
+  std::string MoveCursor(int column, int row) {
+    screen_.cursor_x = static_cast<uint8_t>(column);
+    screen_.cursor_y = static_cast<uint8_t>(row);
+    return Render();
+  }
 
   ScreenModel screen_;
   std::optional<TerminalRenderer> renderer_;
@@ -34,45 +40,25 @@ TEST_F(TerminalRendererTest, SendsOnlyWhatChangedInTheFewestBytes) {
   EXPECT_EQ(Render(), "");   // nothing changed
 
   screen_.At(10, 5).ch = 'a';   // a character typed into a field
-  screen_.cursor_x = 11;
-  EXPECT_EQ(Render(), "a");
+  EXPECT_EQ(MoveCursor(11, 5), "a");
 
-  screen_.cursor_x = 12;   // one cursor move right: the blank written again is shorter
-  EXPECT_EQ(Render(), " ");
-  screen_.cursor_x = 20;
-  EXPECT_EQ(Render(), "\x1b[8C");
-  screen_.cursor_x = 18;
-  EXPECT_EQ(Render(), "\x1b[2D");
-  screen_.cursor_y = 20;
-  EXPECT_EQ(Render(), "\x1b[15B");
-  screen_.cursor_x = 1;
-  screen_.cursor_y = 2;
-  EXPECT_EQ(Render(), "\x1b[2H");
-  screen_.cursor_y = 3;
-  EXPECT_EQ(Render(), "\n");
-  screen_.cursor_x = 5;
-  Render();
-  screen_.cursor_x = 1;
-  screen_.cursor_y = 4;
-  EXPECT_EQ(Render(), "\r\n");
-  screen_.cursor_x = 4;
+  EXPECT_EQ(MoveCursor(12, 5), " ");   // one move right: the blank written again is shorter
+  EXPECT_EQ(MoveCursor(20, 5), "\x1b[8C");
+  EXPECT_EQ(MoveCursor(18, 5), "\x1b[2D");
+  EXPECT_EQ(MoveCursor(18, 20), "\x1b[15B");
+  EXPECT_EQ(MoveCursor(1, 2), "\x1b[2H");
+  EXPECT_EQ(MoveCursor(1, 3), "\n");
+  MoveCursor(5, 3);
+  EXPECT_EQ(MoveCursor(1, 4), "\r\n");
   screen_.At(4, 4).ch = 'z';   // overtyped from the right: one step back
-  screen_.cursor_x = 4;
-  Render();
-  screen_.cursor_x = 3;
-  EXPECT_EQ(Render(), "\b");
-  screen_.cursor_x = 30;
-  screen_.cursor_y = 25;
-  EXPECT_EQ(Render(), "\x1b[25;30H");
+  MoveCursor(4, 4);
+  EXPECT_EQ(MoveCursor(3, 4), "\b");
+  EXPECT_EQ(MoveCursor(30, 25), "\x1b[25;30H");
 
-  screen_.cursor_x = 1;
-  screen_.cursor_y = 6;
-  Render();
-
+  MoveCursor(1, 6);
   screen_.At(1, 6).ch = 'x';   // two cells apart in one colour: the gap is written again
   screen_.At(3, 6).ch = 'y';
-  screen_.cursor_x = 4;
-  EXPECT_EQ(Render(), "x y");
+  EXPECT_EQ(MoveCursor(4, 6), "x y");
 }
 
 TEST_F(TerminalRendererTest, ErasesBlankRunsAndClearedScreensInColour) {
@@ -136,8 +122,7 @@ TEST_F(TerminalRendererTest, MapsPcColoursToTheTerminal) {
     screen_ = ScreenModel{};
     Start(c.traits);
     screen_.At(1, 1) = Cell{'A', c.attribute};
-    screen_.cursor_x = 2;
-    EXPECT_EQ(Render(), std::string(c.sgr) + "A") << c.what;
+    EXPECT_EQ(MoveCursor(2, 1), std::string(c.sgr) + "A") << c.what;
   }
 }
 
@@ -235,8 +220,7 @@ TEST_F(TerminalRendererTest, DrawsLinesAndBlocksInTheAlternateSetWithoutUtf8) {
     for (size_t i = 0; i < c.cells.size(); ++i) {
       screen_.At(static_cast<int>(i + 1), 1).ch = static_cast<uint8_t>(c.cells[i]);
     }
-    screen_.cursor_x = static_cast<uint8_t>(c.cells.size() + 1);
-    EXPECT_EQ(Render(), c.sent);
+    EXPECT_EQ(MoveCursor(static_cast<int>(c.cells.size() + 1), 1), c.sent);
   }
 
   // The set is made ready again once the terminal's state is unknown.
@@ -252,8 +236,7 @@ TEST_F(TerminalRendererTest, DrawsLinesAndBlocksInTheAlternateSetWithoutUtf8) {
   screen_ = ScreenModel{};
   EXPECT_EQ(Start(traits).find("\x1b)0"), std::string::npos);
   screen_.At(1, 1).ch = 0xC4;
-  screen_.cursor_x = 2;
-  EXPECT_EQ(Render(), "\u2500");
+  EXPECT_EQ(MoveCursor(2, 1), "\u2500");
 }
 
 // Everything but a glyph goes out in the ordinary set, and an update ends
@@ -269,9 +252,7 @@ TEST_F(TerminalRendererTest, LeavesTheAlternateSetBeforeAnythingButItsGlyphs) {
   screen_.At(1, 1) = Cell{0xC4, 0x07};
   screen_.At(2, 1) = Cell{0xC4, 0x0E};   // the next one in yellow
   screen_.At(5, 1) = Cell{0xC4, 0x0E};   // after a gap
-  screen_.cursor_x = 10;
-  screen_.cursor_y = 3;
-  EXPECT_EQ(Render(), "\x1b(0q\x1b(B\x1b[93m\x1b(0q\x1b(B\x1b[2C\x1b(0q\x1b(B\x1b[3;10H");
+  EXPECT_EQ(MoveCursor(10, 3), "\x1b(0q\x1b(B\x1b[93m\x1b(0q\x1b(B\x1b[2C\x1b(0q\x1b(B\x1b[3;10H");
 
   // Through a run of erased blanks and onto the next row.
   for (int column = 1; column <= 80; ++column) screen_.At(column, 4) = Cell{' ', 0x17};
@@ -285,8 +266,7 @@ TEST_F(TerminalRendererTest, LeavesTheAlternateSetBeforeAnythingButItsGlyphs) {
   screen_ = ScreenModel{};
   for (int column = 1; column <= 5; ++column) screen_.At(column, 1).ch = 0xC4;
   Start(traits);
-  screen_.cursor_x = 3;
-  EXPECT_EQ(Render(), "\x0eqq\x0f");
+  EXPECT_EQ(MoveCursor(3, 1), "\x0eqq\x0f");
 }
 
 // Where the program leaves the terminal's cursor for the next program: at
