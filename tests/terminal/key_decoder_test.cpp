@@ -164,30 +164,20 @@ const Group kGroups[] = {
      {
          // Operating-system commands, device-control strings and the other
          // strings never reach a field, nor does their terminator act as a key.
-         {"OSC ended by BEL",
-          "\x1b]0;pwn\x07"
-          "a",
-          {'a'}},
+         {"OSC ended by BEL", "\x1b]0;pwn\aa", {'a'}},
          {"OSC ended by ST", "\x1b]0;pwn\x1b\\b", {'b'}},
          {"DCS", "\x1bPq abc\x1b\\z", {'z'}},
          {"APC", "\x1b_hidden\x1b\\", {}},
          {"PM", "\x1b^note\x1b\\", {}},
          {"SOS", "\x1bXtext\x1b\\", {}},
          {"Esc X with more at once: a string, not Alt+X", "\x1bXy", {}},
-         {"controls inside a string are part of it", "\x1b]2;a\rb\x03\x7f\x07", {}},
-         {"BEL ends only an OSC",
-          "\x1bPab\x07"
-          "cd\x1b\\e",
-          {'e'}},
+         {"controls inside a string are part of it", "\x1b]2;a\rb\x03\x7f\a", {}},
+         {"BEL ends only an OSC", "\x1bPab\acd\x1b\\e", {'e'}},
          {"a string cut short by a key sequence", "\x1b]0;ti\x1b[A", {0, 72}},
          {"a string cut short by Alt+x", "\x1b_ab\x1bx", {0, 45}},
          {"unfinished at the wait's end", "\x1b]0;never ends", {}},
          {"unfinished with an Esc at the wait's end", "\x1bPabc\x1b", {}},
-         {"4096 bytes are still one string",
-          "\x1b]" + std::string(4096, 'a') +
-              "\x07"
-              "b",
-          {'b'}},
+         {"4096 bytes are still one string", "\x1b]" + std::string(4096, 'a') + "\ab", {'b'}},
          {"a longer one is given up there", "\x1b_" + std::string(4099, 'x'), {'x', 'x'}},
      }},
     {"Utf8",
@@ -237,11 +227,7 @@ TEST(KeyDecoderTest, MarksTheCodesOfEachBracketedPaste) {
       {"a paste not ended yet", "\x1b[200~ab", {'a', 'b'}, {1, 1}},
       {"an end without a start", "\x1b[201~a", {'a'}, {0}},
       {"a start inside a paste keeps it one", "\x1b[200~a\x1b[200~b\x1b[201~", {'a', 'b'}, {1, 1}},
-      {"a string in a paste is swallowed",
-       "\x1b[200~a\x1b]0;t\x07"
-       "b\x1b[201~",
-       {'a', 'b'},
-       {1, 1}},
+      {"a string in a paste is swallowed", "\x1b[200~a\x1b]0;t\ab\x1b[201~", {'a', 'b'}, {1, 1}},
       {"the end mark ends a string left open", "\x1b[200~a\x1b]0;t\x1b[201~b", {'a', 'b'}, {1, 0}},
   };
   for (const PasteCase& c : kPastes) {
