@@ -9,21 +9,28 @@
 #include <cstring>
 #include <string>
 
+#include "console/pc_keys.h"
+
 namespace quarnelbrook::detail {
 
 namespace {
 
-// Extended keys as the terminal's description spells them.
+// Extended keys as the terminal's description spells them; the "5" names
+// are the key with Ctrl.
 struct NamedKey {
   const char* capability;
-  uint8_t scan_code;
+  PcKey key;
+  bool ctrl = false;
 };
 constexpr NamedKey kTerminfoKeys[] = {
-    {"kf1", 59},   {"kf2", 60},   {"kf3", 61},    {"kf4", 62},    {"kf5", 63},    {"kf6", 64},
-    {"kf7", 65},   {"kf8", 66},   {"kf9", 67},    {"kf10", 68},   {"kf11", 133},  {"kf12", 134},
-    {"khome", 71}, {"kcuu1", 72}, {"kpp", 73},    {"kcub1", 75},  {"kcuf1", 77},  {"kend", 79},
-    {"kcud1", 80}, {"knp", 81},   {"kich1", 82},  {"kdch1", 83},  {"kLFT5", 115}, {"kRIT5", 116},
-    {"kUP5", 141}, {"kDN5", 145}, {"kHOM5", 119}, {"kEND5", 117}, {"kPRV5", 132}, {"kNXT5", 118},
+    {"kf1", kF1},           {"kf2", kF2},           {"kf3", kF3},           {"kf4", kF4},
+    {"kf5", kF5},           {"kf6", kF6},           {"kf7", kF7},           {"kf8", kF8},
+    {"kf9", kF9},           {"kf10", kF10},         {"kf11", kF11},         {"kf12", kF12},
+    {"khome", kHome},       {"kcuu1", kUp},         {"kpp", kPgUp},         {"kcub1", kLeft},
+    {"kcuf1", kRight},      {"kend", kEnd},         {"kcud1", kDown},       {"knp", kPgDn},
+    {"kich1", kIns},        {"kdch1", kDel},        {"kLFT5", kLeft, true}, {"kRIT5", kRight, true},
+    {"kUP5", kUp, true},    {"kDN5", kDown, true},  {"kHOM5", kHome, true}, {"kEND5", kEnd, true},
+    {"kPRV5", kPgUp, true}, {"kNXT5", kPgDn, true},
 };
 
 // A string capability's value; nullptr where the entry lacks or cancels it.
@@ -96,7 +103,7 @@ TerminalDescription DescribeTerminal(bool utf8) {
     const char* sequence = StringCapability(key.capability);
     if (sequence == nullptr) continue;
     if (sequence[0] != '\x1b' || sequence[1] == '\0') continue;
-    d.keys.emplace(sequence, key.scan_code);
+    d.keys.emplace(sequence, ScanCodeOf(key.key, false, key.ctrl, false));
   }
   return d;
 }
