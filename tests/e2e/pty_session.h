@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct PtyOptions {
   // Output on the terminal before the program starts, as a shell's would
   // be ("\n" ends a line).
   std::string printed_before_start = {};
+  // Runs in the program's process just before it starts, for what it is to
+  // inherit (a signal ignored, a limit); it may not allocate.
+  std::function<void()> in_child = {};
 };
 
 // A cell's colours as PC colour numbers (text 0-15, background 0-15), or -1
