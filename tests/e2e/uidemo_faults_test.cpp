@@ -116,6 +116,13 @@ class UidemoFaults : public ::testing::Test {
     return {status, static_cast<int>(took.count())};
   }
 
+  // The program ended, killed by `signal_number`.
+  static void ExpectEndedBySignal(const std::optional<int>& status, int signal_number) {
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number)
+        << DescribeStatus(*status);
+  }
+
   static void ExpectTerminalRestored(const PtySession& session) {
     const termios after = session.Modes();
     const termios& before = session.ModesBefore();
@@ -149,7 +156,7 @@ class UidemoFaults : public ::testing::Test {
   static void ExpectEndedByHangUp(const std::optional<int>& status, bool signal_ignored) {
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
     if (!signal_ignored) {
-      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << DescribeStatus(*status);
+      ExpectEndedBySignal(status, SIGHUP);
     } else {
       ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
       EXPECT_TRUE(WEXITSTATUS(*status) == 100 || WEXITSTATUS(*status) == 101)
@@ -221,9 +228,7 @@ TEST_F(UidemoFaults, AKillFromOutsideLeavesACleanLineBelowTheScreen) {
     ASSERT_EQ(session.CursorRow(), 8);
     session.Signal(signal_number);
     const Ending end = WaitForEnd(session);
-    ASSERT_TRUE(end.status.has_value());
-    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == signal_number)
-        << DescribeStatus(*end.status);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, signal_number));
     ExpectTerminalRestored(session);
     EXPECT_NE(session.RowText(8).find("First name: abc"), std::string::npos);
     EXPECT_EQ(session.CursorRow(), 15);   // below "Zip:" on row 14
@@ -318,9 +323,7 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const Ending end = WaitForEnd(session);
-    ASSERT_TRUE(end.status.has_value());
-    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
-        << DescribeStatus(*end.status);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, SIGTERM));
     EXPECT_FALSE(running) << "still blocked " << kPromptMs << " ms after SIGTERM";
     const termios after = session.Modes();
     EXPECT_EQ(after.c_lflag, session.ModesBefore().c_lflag);
@@ -366,9 +369,7 @@ TEST_F(UidemoFaults, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
     ToTheMenu(session);
     session.Signal(number);
     const Ending end = WaitForEnd(session);
-    ASSERT_TRUE(end.status.has_value()) << "still running";
-    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == number)
-        << DescribeStatus(*end.status);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, number));
     EXPECT_LT(end.ms, kPromptMs);
     ExpectTerminalRestored(session);
     ExpectTheScreenPartRestored(session);
@@ -398,9 +399,7 @@ TEST_F(UidemoFaults, ASignalTheParentIgnoresStaysIgnored) {
 
     session.Signal(SIGTERM);
     const Ending end = WaitForEnd(session);
-    ASSERT_TRUE(end.status.has_value());
-    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
-        << DescribeStatus(*end.status);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, SIGTERM));
     ExpectTerminalRestored(session);
   }
 }
@@ -417,9 +416,7 @@ TEST_F(UidemoFaults, SigtermDuringADelayEndsTheProgramAtOnceAndRestoresTheTermin
   const double cpu_before = ChildrenCpuSeconds();
   session.Signal(SIGTERM);
   const Ending end = WaitForEnd(session);
-  ASSERT_TRUE(end.status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
-      << DescribeStatus(*end.status);
+  ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, SIGTERM));
   EXPECT_LT(end.ms, 100) << "waited for the Delay to end";
   EXPECT_LT(ChildrenCpuSeconds() - cpu_before, kMaxCpuSeconds);
   session.Settle(50, 1000);
