@@ -339,9 +339,3 @@ termios PtySession::Modes() const {
   tcgetattr(slave_, &modes);
   return modes;
 }
-
-std::string DescribeStatus(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}

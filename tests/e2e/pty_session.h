@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/wait_status.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -127,6 +129,3 @@ class PtySession {
 
   friend struct PtySessionCallbacks;
 };
-
-// Describes a wait status: "exit 3", "signal 15".
-std::string DescribeStatus(int status);
