@@ -18,6 +18,7 @@
 #include "console/virtual_backend.h"
 #include "demo/settings_file.h"
 #include "tests/demo/scratch_directory.h"
+#include "tests/support/wait_status.h"
 
 using namespace quarnelbrook;
 
@@ -62,11 +63,6 @@ int SaveInAChild(
   return status;
 }
 
-std::string Describe(int status) {
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "exit " + std::to_string(WEXITSTATUS(status));
-}
-
 struct SignalCase {
   int signal_number;
   bool old_file;
@@ -85,7 +81,8 @@ TEST(SettingsSignalTest, ASignalDuringTheSaveEndsTheProgramAfterItWithNothingLef
 
     signal_to_raise = c.signal_number;
     const int status = SaveInAChild(SignalThenWrite, [] { signal(signal_to_raise, SIG_DFL); });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << Describe(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
+        << DescribeStatus(status);
     // The save finished before the signal ended the program.
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{kSettingsFileName});
     EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
@@ -101,7 +98,7 @@ TEST(SettingsSignalTest, SavesKilledOverAndOverLeaveOneTemporaryFileAtMost) {
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const int status = SaveInAChild(SignalThenWrite);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Describe(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << DescribeStatus(status);
     const std::vector<std::string> entries = dir.Entries();
     EXPECT_EQ(
         std::count_if(entries.begin(), entries.end(),
@@ -141,7 +138,7 @@ TEST(SettingsSignalTest, AFileSizeLimitFailsTheSaveWithItsErrorNumber) {
       const rlimit no_bytes{0, RLIM_INFINITY};
       setrlimit(RLIMIT_FSIZE, &no_bytes);
     });
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EFBIG) << Describe(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EFBIG) << DescribeStatus(status);
     EXPECT_EQ(dir.Entries(), entries);
     if (c.old_file) {
       EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);

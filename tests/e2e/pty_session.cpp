@@ -122,9 +122,10 @@ PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
     throw std::runtime_error("PtySession: printing before the start failed");
   }
 
-  pid_ = SpawnOnPty(slave_, argv, environment, [] {
+  pid_ = SpawnOnPty(slave_, argv, environment, [&options] {
     const rlimit no_core{0, 0};   // the fatal-signal tests must not leave core files
     setrlimit(RLIMIT_CORE, &no_core);
+    if (options.in_child) options.in_child();
   });
   if (pid_ < 0) throw std::runtime_error("PtySession: fork failed");
 
@@ -337,10 +338,4 @@ termios PtySession::Modes() const {
   termios modes{};
   tcgetattr(slave_, &modes);
   return modes;
-}
-
-std::string DescribeStatus(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
 }

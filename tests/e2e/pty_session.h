@@ -7,10 +7,13 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/wait_status.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -25,6 +28,9 @@ struct PtyOptions {
   // Output on the terminal before the program starts, as a shell's would
   // be ("\n" ends a line).
   std::string printed_before_start = {};
+  // Runs in the program's process just before it starts, for what it is to
+  // inherit (a signal ignored, a limit); it may not allocate.
+  std::function<void()> in_child = {};
 };
 
 // A cell's colours as PC colour numbers (text 0-15, background 0-15), or -1
@@ -123,6 +129,3 @@ class PtySession {
 
   friend struct PtySessionCallbacks;
 };
-
-// Describes a wait status: "exit 3", "signal 15".
-std::string DescribeStatus(int status);

@@ -80,22 +80,12 @@ bool HasEnded(pid_t pid) {
 constexpr long kSysWrite = 1, kSysPoll = 7, kSysNanosleep = 35, kSysClockNanosleep = 230,
                kSysPpoll = 271;
 
-// Ignores a signal in this process while it lives, so that the program it
-// starts inherits the ignored signal, as under nohup.
-class IgnoreSignal {
- public:
-  IgnoreSignal(int signal_number, bool on) : signal_number_(signal_number), on_(on) {
-    if (on_) previous_ = signal(signal_number_, SIG_IGN);
-  }
-  ~IgnoreSignal() {
-    if (on_) signal(signal_number_, previous_);
-  }
-
- private:
-  int signal_number_;
-  bool on_;
-  sighandler_t previous_ = SIG_DFL;
-};
+// Starts the program with a signal ignored from the start, as under nohup.
+PtyOptions IgnoringSignal(int signal_number) {
+  PtyOptions options;
+  options.in_child = [signal_number] { signal(signal_number, SIG_IGN); };
+  return options;
+}
 
 // The number of keys the probe says it read, or -1.
 int KeyCount(const PtySession& session) {
@@ -126,6 +116,13 @@ class UidemoFaults : public ::testing::Test {
     return {status, static_cast<int>(took.count())};
   }
 
+  // The program ended, killed by `signal_number`.
+  static void ExpectEndedBySignal(const std::optional<int>& status, int signal_number) {
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number)
+        << DescribeStatus(*status);
+  }
+
   static void ExpectTerminalRestored(const PtySession& session) {
     const termios after = session.Modes();
     const termios& before = session.ModesBefore();
@@ -148,11 +145,10 @@ class UidemoFaults : public ::testing::Test {
     EXPECT_FALSE(session.BracketedPaste());
   }
 
-  // Starts uidemo with the hang-up signal ignored from the start, as under
-  // nohup, or as it comes.
-  static void StartUidemo(std::optional<PtySession>& session, bool hang_up_ignored) {
-    IgnoreSignal nohup(SIGHUP, hang_up_ignored);
-    session.emplace(std::vector<std::string>{UIDEMO_PATH});
+  // How uidemo starts: with the hang-up signal ignored from the start, as
+  // under nohup, or as it comes.
+  static PtyOptions StartOptions(bool hang_up_ignored) {
+    return hang_up_ignored ? IgnoringSignal(SIGHUP) : PtyOptions{};
   }
 
   // With the hang-up signal as it comes, the program dies of it; with it
@@ -160,7 +156,7 @@ class UidemoFaults : public ::testing::Test {
   static void ExpectEndedByHangUp(const std::optional<int>& status, bool signal_ignored) {
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
     if (!signal_ignored) {
-      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << DescribeStatus(*status);
+      ExpectEndedBySignal(status, SIGHUP);
     } else {
       ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
       EXPECT_TRUE(WEXITSTATUS(*status) == 100 || WEXITSTATUS(*status) == 101)
@@ -232,9 +228,7 @@ TEST_F(UidemoFaults, AKillFromOutsideLeavesACleanLineBelowTheScreen) {
     ASSERT_EQ(session.CursorRow(), 8);
     session.Signal(signal_number);
     const Ending end = WaitForEnd(session);
-    ASSERT_TRUE(end.status.has_value());
-    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == signal_number)
-        << DescribeStatus(*end.status);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, signal_number));
     ExpectTerminalRestored(session);
     EXPECT_NE(session.RowText(8).find("First name: abc"), std::string::npos);
     EXPECT_EQ(session.CursorRow(), 15);   // below "Zip:" on row 14
@@ -270,13 +264,12 @@ TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
   for (bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "hang-up signal ignored" : "hang-up signal as it comes");
     const double cpu_before = ChildrenCpuSeconds();
-    std::optional<PtySession> session;
-    StartUidemo(session, ignored);
-    ToTheMenu(*session);
-    ASSERT_TRUE(WaitUntilBlockedIn(session->Pid(), {kSysPoll, kSysPpoll}, 2000))
+    PtySession session({UIDEMO_PATH}, StartOptions(ignored));
+    ToTheMenu(session);
+    ASSERT_TRUE(WaitUntilBlockedIn(session.Pid(), {kSysPoll, kSysPpoll}, 2000))
         << "not waiting for a key";
 
-    ExpectAHangUpEndsItAtOnce(*session, ignored, cpu_before);
+    ExpectAHangUpEndsItAtOnce(session, ignored, cpu_before);
   }
 }
 
@@ -296,13 +289,12 @@ TEST_F(UidemoFaults, AHangUpWhileTheProgramIsStuckWritingEndsItAtOnce) {
   for (bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "hang-up signal ignored" : "hang-up signal as it comes");
     const double cpu_before = ChildrenCpuSeconds();
-    std::optional<PtySession> session;
-    StartUidemo(session, ignored);
-    ToTheMenu(*session);
-    ASSERT_TRUE(FillTheTerminal(*session))
-        << "never blocked writing; in call " << BlockedInSyscall(session->Pid());
+    PtySession session({UIDEMO_PATH}, StartOptions(ignored));
+    ToTheMenu(session);
+    ASSERT_TRUE(FillTheTerminal(session))
+        << "never blocked writing; in call " << BlockedInSyscall(session.Pid());
 
-    ExpectAHangUpEndsItAtOnce(*session, ignored, cpu_before);
+    ExpectAHangUpEndsItAtOnce(session, ignored, cpu_before);
   }
 }
 
@@ -331,9 +323,7 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const Ending end = WaitForEnd(session);
-    ASSERT_TRUE(end.status.has_value());
-    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
-        << DescribeStatus(*end.status);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, SIGTERM));
     EXPECT_FALSE(running) << "still blocked " << kPromptMs << " ms after SIGTERM";
     const termios after = session.Modes();
     EXPECT_EQ(after.c_lflag, session.ModesBefore().c_lflag);
@@ -379,9 +369,7 @@ TEST_F(UidemoFaults, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
     ToTheMenu(session);
     session.Signal(number);
     const Ending end = WaitForEnd(session);
-    ASSERT_TRUE(end.status.has_value()) << "still running";
-    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == number)
-        << DescribeStatus(*end.status);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, number));
     EXPECT_LT(end.ms, kPromptMs);
     ExpectTerminalRestored(session);
     ExpectTheScreenPartRestored(session);
@@ -398,27 +386,21 @@ TEST_F(UidemoFaults, ASignalTheParentIgnoresStaysIgnored) {
   };
   for (const auto& [number, name] : kIgnored) {
     SCOPED_TRACE(name);
-    std::optional<PtySession> session;
-    {
-      IgnoreSignal ignore(number, true);
-      session.emplace(std::vector<std::string>{UIDEMO_PATH});
-    }
-    ToTheMenu(*session);
-    const int bells = session->Bells();
-    session->Signal(number);
+    PtySession session({UIDEMO_PATH}, IgnoringSignal(number));
+    ToTheMenu(session);
+    const int bells = session.Bells();
+    session.Signal(number);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    session->Type("x");
-    session->Settle(200, 2000);
-    EXPECT_FALSE(HasEnded(session->Pid()));
-    EXPECT_EQ(session->Modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "no longer raw";
-    EXPECT_EQ(session->Bells(), bells + 1) << "no longer taking keys";
+    session.Type("x");
+    session.Settle(200, 2000);
+    EXPECT_FALSE(HasEnded(session.Pid()));
+    EXPECT_EQ(session.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "no longer raw";
+    EXPECT_EQ(session.Bells(), bells + 1) << "no longer taking keys";
 
-    session->Signal(SIGTERM);
-    const Ending end = WaitForEnd(*session);
-    ASSERT_TRUE(end.status.has_value());
-    EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
-        << DescribeStatus(*end.status);
-    ExpectTerminalRestored(*session);
+    session.Signal(SIGTERM);
+    const Ending end = WaitForEnd(session);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, SIGTERM));
+    ExpectTerminalRestored(session);
   }
 }
 
@@ -434,9 +416,7 @@ TEST_F(UidemoFaults, SigtermDuringADelayEndsTheProgramAtOnceAndRestoresTheTermin
   const double cpu_before = ChildrenCpuSeconds();
   session.Signal(SIGTERM);
   const Ending end = WaitForEnd(session);
-  ASSERT_TRUE(end.status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == SIGTERM)
-      << DescribeStatus(*end.status);
+  ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, SIGTERM));
   EXPECT_LT(end.ms, 100) << "waited for the Delay to end";
   EXPECT_LT(ChildrenCpuSeconds() - cpu_before, kMaxCpuSeconds);
   session.Settle(50, 1000);
@@ -508,48 +488,36 @@ TEST_F(UidemoFaults, ASettingsFileThatIsNoRegularFileGivesTheDefaultsAtOnce) {
   }
 }
 
-// Sets the limit on the size of files that the processes started meanwhile
-// may write.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &before_);
-    const rlimit limit{bytes, before_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before_); }
-
- private:
-  rlimit before_{};
-};
-
 // Started with no room for any file ("ulimit -f 0"), a save of changed
 // colours ends with the run-time failure and its error number, the terminal
 // restored and the old file as it was, with nothing beside it.
 TEST_F(UidemoFaults, ASaveBeyondTheFileSizeLimitEndsWithItsErrorNumber) {
   const std::vector<uint8_t> old_record = SettingsRecord(0, 7);
   WriteFileBytes("IO23.CFG", old_record);
-  std::optional<PtySession> session;
-  {
-    FileSizeLimit no_bytes(0);
-    session.emplace(std::vector<std::string>{UIDEMO_PATH});
-  }
-  ToTheMenu(*session);
-  session->Type("4\r");
-  ASSERT_TRUE(session->WaitForText("CHANGE COLORS")) << session->ScreenText();
-  session->Settle();
-  session->Type("1\r\r");
-  ASSERT_TRUE(session->WaitForText("Is this OK? (Y/N)")) << session->ScreenText();
-  session->Settle();
-  session->Type("y");
-  const Ending end = WaitForEnd(*session);
+  PtyOptions no_room;
+  no_room.in_child = [] {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  PtySession session({UIDEMO_PATH}, no_room);
+  ToTheMenu(session);
+  session.Type("4\r");
+  ASSERT_TRUE(session.WaitForText("CHANGE COLORS")) << session.ScreenText();
+  session.Settle();
+  session.Type("1\r\r");
+  ASSERT_TRUE(session.WaitForText("Is this OK? (Y/N)")) << session.ScreenText();
+  session.Settle();
+  session.Type("y");
+  const Ending end = WaitForEnd(session);
   ASSERT_TRUE(end.status.has_value()) << "still running after the save";
   EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == EFBIG)
       << DescribeStatus(*end.status);
-  session->Settle(50, 1000);
-  EXPECT_NE(session->ScreenText().find("Runtime error 027 at SaveSettings."), std::string::npos)
-      << session->ScreenText();
-  ExpectTerminalRestored(*session);
+  session.Settle(50, 1000);
+  EXPECT_NE(session.ScreenText().find("Runtime error 027 at SaveSettings."), std::string::npos)
+      << session.ScreenText();
+  ExpectTerminalRestored(session);
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"IO23.CFG"});
   EXPECT_EQ(ReadFileBytes("IO23.CFG"), old_record);
 }
