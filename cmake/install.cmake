@@ -12,9 +12,7 @@ include(CMakePackageConfigHelpers)
 
 set(QB_PACKAGE Quarnelbrook)
 set(QB_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/${QB_PACKAGE})
-# Headers keep their folder (console/console.h) under a directory of our own,
-# so the generic folder names never meet another package's.
-set(QB_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/quarnelbrook)
+# The headers go to QB_INSTALL_INCLUDEDIR (cmake/layers.cmake).
 
 # Layer, then what its pkg-config file requires and what it says it is.
 set(QB_PC_console_REQUIRES "")

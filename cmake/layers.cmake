@@ -1,3 +1,9 @@
+include(GNUInstallDirs)
+
+# Headers keep their folder (console/console.h) under a directory of our own,
+# so the generic folder names never meet another package's.
+set(QB_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/quarnelbrook)
+
 # Each layer has an include root of its own that holds only its folder, so a
 # file sees the headers of its own layer and of the layers it links, and an
 # include of a layer above it fails to compile.
@@ -9,7 +15,7 @@ function(qb_layer_include_root target layer)
   endif()
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${root}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quarnelbrook>)
+    $<INSTALL_INTERFACE:${QB_INSTALL_INCLUDEDIR}>)
   # A consumer on its compiler's default standard still builds our headers.
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/screen_model.h"
 #include "datelib/calendar.h"
 #include "datelib/date_text.h"
 #include "datelib/internal/calendar_internal.h"
@@ -24,7 +25,6 @@ constexpr char kFill = '_';
 constexpr char kBackspace = 8;
 constexpr std::string_view kMask = "__/__/____";   // mm/dd/yyyy
 constexpr size_t kFieldLength = kMask.size();
-constexpr uint8_t kLastColumn = 80;
 
 enum DateError : int16_t { kDateValid = 0, kInvalidMonth = 1, kInvalidDay = 2 };
 
@@ -43,7 +43,7 @@ struct DateField {
 // cursor waits on that last character, as in the line editor, and not on
 // the next row, where the write of column 80 took it.
 bool WaitsOnLastCell(const DateField& f) {
-  return f.buffer.size() == kFieldLength && f.column + kFieldLength - 1 == kLastColumn;
+  return f.buffer.size() == kFieldLength && f.column + kFieldLength - 1 == detail::kScreenColumns;
 }
 
 void ShowEmptyField(DateField& f) {
@@ -77,7 +77,7 @@ void EraseDigit(DateField& f) {
   if (WaitsOnLastCell(f)) {   // on the last digit itself, which the fill replaces
     WriteChar(kFill);
     f.buffer.pop_back();
-    GotoXY(kLastColumn, f.row);
+    GotoXY(detail::kScreenColumns, f.row);
     return;
   }
   const bool behind_slash = length == 3 || length == 6;
@@ -175,7 +175,7 @@ void EditDate(DateRec& date, uint8_t column, uint8_t row) {
   // The cursor stays where the last key left it, but for column 80.
   detail::RunFieldKeys(
       [&] {
-        if (WaitsOnLastCell(f)) GotoXY(kLastColumn, row);
+        if (WaitsOnLastCell(f)) GotoXY(detail::kScreenColumns, row);
       },
       [&](KeyCommand command) {
         if (!DigitKeys.Contains(command)) return detail::FieldKey::kNotTyped;

@@ -6,5 +6,3 @@
 #include "datelib/date_field.h"
 #include "datelib/date_record.h"
 #include "datelib/date_text.h"
-
-namespace quarnelbrook {}   // namespace quarnelbrook

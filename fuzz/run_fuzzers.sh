@@ -19,9 +19,6 @@ manifest="$build_dir/fuzzers.txt"
 findings="$build_dir/findings"
 mkdir -p "$findings" "$build_dir/corpus" "$build_dir/logs"
 
-status_dir="$(mktemp -d)"
-trap 'rm -rf "$status_dir"' EXIT
-
 run_one() {   # run_one <name> <committed corpus>
   local name="$1" seeds="$2" work="$build_dir/corpus/$1" log="$build_dir/logs/$1.log"
   mkdir -p "$work"
@@ -33,27 +30,26 @@ run_one() {   # run_one <name> <committed corpus>
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
   if ((status == 0)); then
     echo "fuzz $name: $runs inputs in ${seconds} s, no finding"
-    touch "$status_dir/$name.ok"
   else
     echo "fuzz $name: FINDING (exit $status), see $log and $findings/"
     grep -E 'check failed|ERROR:|SUMMARY' "$log" | head -5 || true
   fi
-  touch "$status_dir/$name.done"
+  return "$status"
 }
 
 total="$(wc -l <"$manifest")"
 start=$SECONDS
 last_beat=$SECONDS
-# Waits while `limit` or more targets run, with a heartbeat line.
+pids=()   # each target's run, in the order of the list
+# Waits while `limit` or more targets run, with a heartbeat line; the
+# targets done are those started and no longer running.
 wait_below() {
   local limit="$1"
   while (($(jobs -rp | wc -l) >= limit)); do
     sleep 1
     if ((SECONDS - last_beat >= heartbeat)); then
       last_beat=$SECONDS
-      local done_count
-      done_count="$(find "$status_dir" -name '*.done' | wc -l)"
-      echo "fuzzing: $done_count of $total targets done, $((SECONDS - start)) s"
+      echo "fuzzing: $((${#pids[@]} - $(jobs -rp | wc -l))) of $total targets done, $((SECONDS - start)) s"
     fi
   done
 }
@@ -61,13 +57,14 @@ wait_below() {
 while read -r name seeds; do
   wait_below "$at_once"
   run_one "$name" "$seeds" &
+  pids+=("$!")
 done <"$manifest"
 wait_below 1
-wait
 
+# The shell keeps the exit status of each run until it is waited for.
 failed=0
-while read -r name _; do
-  [[ -e "$status_dir/$name.ok" ]] || failed=1
-done <"$manifest"
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
 echo "fuzzing: $total targets in $((SECONDS - start)) s, $( ((failed)) && echo "a finding" || echo "no finding")"
 exit "$failed"

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/screen_model.h"
 #include "screenlib/screen_output.h"
 #include "screenlib/sounds.h"
 #include "screenlib/text_ops.h"
 
 namespace quarnelbrook {
 
-namespace {
+using detail::kScreenColumns;
+using detail::kScreenRows;
 
-constexpr int kLastColumn = 80;
-constexpr int kLastRow = 25;
+namespace {
 
 // The characters from `from` on, at most `width` of them.
 std::string_view RestOfText(const std::string& text, size_t from, uint8_t width) {
@@ -22,12 +23,12 @@ std::string_view RestOfText(const std::string& text, size_t from, uint8_t width)
 }   // namespace
 
 uint8_t FieldCellsOnScreen(uint8_t width, uint8_t x, uint8_t y) {
-  if (x < 1 || x > kLastColumn || y < 1 || y > kLastRow) return 0;
-  return static_cast<uint8_t>(std::min<int>(width, kLastColumn - x + 1));   // 0..80
+  if (x < 1 || x > kScreenColumns || y < 1 || y > kScreenRows) return 0;
+  return static_cast<uint8_t>(std::min<int>(width, kScreenColumns - x + 1));   // 0..80
 }
 
 void PlaceFieldCursor(uint8_t x, uint8_t cursor, uint8_t y) {
-  const int column = std::min(x + cursor, kLastColumn);   // 81 only behind a full field at 80
+  const int column = std::min(x + cursor, kScreenColumns);   // 81 only behind a full field at 80
   GotoXY(static_cast<uint8_t>(column), y);
 }
 
@@ -42,7 +43,7 @@ void InsertAtCursor(std::string& text, uint8_t& cursor, char ch, uint8_t width) 
 
 void EditCommand(std::string& text, uint8_t& cursor, KeyCommand command, uint8_t width, uint8_t x,
                  uint8_t y) {
-  width = std::min<uint8_t>(width, kLastColumn);
+  width = std::min<uint8_t>(width, kScreenColumns);
   if (cursor > text.size()) cursor = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
   const auto length = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
   switch (command) {
@@ -75,7 +76,7 @@ void EditCommand(std::string& text, uint8_t& cursor, KeyCommand command, uint8_t
       --cursor;
       // The screen cursor stands behind the removed character, except behind
       // a full field at column 80, where it waits on the character itself.
-      if (x + cursor + 1 <= kLastColumn) {
+      if (x + cursor + 1 <= kScreenColumns) {
         WriteChar('\b');
       } else {
         GotoXY(static_cast<uint8_t>(x + cursor), y);

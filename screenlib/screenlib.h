@@ -14,5 +14,3 @@
 #include "screenlib/text_field.h"
 #include "screenlib/text_ops.h"
 #include "screenlib/yes_no_field.h"
-
-namespace quarnelbrook {}   // namespace quarnelbrook

@@ -25,9 +25,8 @@ fi
 # What building the program needs; the test jobs need the rest (ncurses-bin:
 # tic, for the terminal descriptions the end-to-end tests compile).
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libfmt-dev libfast-float-dev)
-[[ "$mode" == test ]] && packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
-                                    locales clang libclang-rt-14-dev ncurses-bin
-                                    dpkg-dev lintian man-db)
+[[ "$mode" == test ]] && packages+=(libgtest-dev libvterm-dev libbenchmark-dev locales clang
+                                    libclang-rt-14-dev ncurses-bin dpkg-dev lintian man-db)
 # The browser edition: Emscripten, GoogleTest's sources for its tests under
 # Node, and the browser its page is tested in. Node and npm may come from
 # elsewhere than Debian; Debian's are taken only when there are none.
