@@ -470,7 +470,9 @@
   // ---------------------------------------------------------------------------
   // The settings file
 
-  let keptSettings = null;   // the record as the storage holds it, in hex
+  // The record the storage holds, as bytes; null when it holds none, or
+  // text that is not those bytes in hex, which the next check writes again.
+  let keptBytes = null;
 
   function hexOf(bytes) {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
@@ -484,31 +486,41 @@
     }
     return new Uint8Array(bytes);
   }
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
 
   // The stored record becomes the program's file before it starts; a record
   // that was never saved leaves no file.
   function restoreSettings() {
+    let stored;
     try {
-      keptSettings = localStorage.getItem(SETTINGS_KEY);
+      stored = localStorage.getItem(SETTINGS_KEY);
     } catch (error) {
-      keptSettings = null;
+      return;   // no storage: no file
     }
-    if (keptSettings !== null) Module.FS.writeFile(SETTINGS_PATH, bytesOf(keptSettings));
+    if (stored === null) return;
+    const bytes = bytesOf(stored);
+    Module.FS.writeFile(SETTINGS_PATH, bytes);
+    if (hexOf(bytes) === stored) keptBytes = bytes;
   }
 
   // Copies the file to the storage when the program changed it; false when
-  // the storage refuses it.
+  // the storage refuses it. It runs at every key, so the file is compared as
+  // bytes and put in hex only when it is stored.
   function keepSettings() {
     const FS = Module.FS;
     if (!FS.analyzePath(SETTINGS_PATH).exists) return true;
-    const hex = hexOf(FS.readFile(SETTINGS_PATH));
-    if (hex === keptSettings) return true;
+    const bytes = FS.readFile(SETTINGS_PATH);
+    if (keptBytes !== null && sameBytes(bytes, keptBytes)) return true;
     try {
-      localStorage.setItem(SETTINGS_KEY, hex);
+      localStorage.setItem(SETTINGS_KEY, hexOf(bytes));
     } catch (error) {
       return false;
     }
-    keptSettings = hex;
+    keptBytes = bytes;
     return true;
   }
 
