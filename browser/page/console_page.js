@@ -370,16 +370,15 @@
   }
 
   // What a cell looks like now, as one number: character, attribute with
-  // the blink phase applied, and the cursor.
-  function lookOf(index) {
+  // the blink phase applied, and the cursor (`cursorIndex`, -1 when it is off).
+  function lookOf(index, cursorIndex) {
     let attribute = cells[2 * index + 1];
     let code = cells[2 * index];
     if (attribute & 0x80) {
       if (!blinkOn) code = 32;   // blinking text in its off phase: the background only
       attribute &= 0x7F;
     }
-    const cursor = cursorOn && index === (cursorRow - 1) * COLUMNS + (cursorColumn - 1);
-    return (cursor ? 0x10000 : 0) | (attribute << 8) | code;
+    return (index === cursorIndex ? 0x10000 : 0) | (attribute << 8) | code;
   }
 
   function drawCell(index, look) {
@@ -417,8 +416,9 @@
       changed = true;
     }
     const changedCells = [];
+    const cursorIndex = cursorOn ? (cursorRow - 1) * COLUMNS + (cursorColumn - 1) : -1;
     for (let index = 0; index < COLUMNS * ROWS; ++index) {
-      const look = lookOf(index);
+      const look = lookOf(index, cursorIndex);
       if (drawn[index] !== look) {
         drawn[index] = look;
         changedCells.push(index);
