@@ -8,7 +8,7 @@ import { statSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  launch, openPage, serve, settle, typeText, webDir,
+  launch, serve, settle, typeText, webDir, withPage,
 } from '../../tests/browser/page_driver.mjs';
 
 const LOADS = 20;
@@ -78,21 +78,25 @@ const chromium = await launch();
 try {
   const loads = [];
   for (let i = 0; i < LOADS; ++i) {
-    const { page, context } = await openPage(chromium.browser, server.url, { date: null });
-    loads.push(await page.evaluate(() => window.qbPage.stats().titleDrawnAt));
-    await context.close();
+    loads.push(await withPage(chromium.browser, server.url,
+      ({ page }) => page.evaluate(() => window.qbPage.stats().titleDrawnAt), { date: null }));
   }
 
-  const { page, context } = await openPage(chromium.browser, server.url, { date: null });
-  await session(page);
-  const { keyToDrawnMs: drawn, keyToFrameMs: latencies } = await page.evaluate(() => window.qbPage.stats());
-  const clicks = (await page.evaluate(() => window.qbPage.sounds())).length;
-  const memory = await page.evaluate(() => ({
-    wasm: Module.HEAPU8.buffer.byteLength,
-    jsHeap: performance.memory ? performance.memory.usedJSHeapSize : 0,
-  }));
-  const metrics = await page.metrics();
-  await context.close();
+  const { drawn, latencies, clicks, memory, metrics } = await withPage(chromium.browser, server.url,
+    async ({ page }) => {
+      await session(page);
+      const { keyToDrawnMs, keyToFrameMs } = await page.evaluate(() => window.qbPage.stats());
+      return {
+        drawn: keyToDrawnMs,
+        latencies: keyToFrameMs,
+        clicks: (await page.evaluate(() => window.qbPage.sounds())).length,
+        memory: await page.evaluate(() => ({
+          wasm: Module.HEAPU8.buffer.byteLength,
+          jsHeap: performance.memory ? performance.memory.usedJSHeapSize : 0,
+        })),
+        metrics: await page.metrics(),
+      };
+    }, { date: null });
 
   const size = (name) => statSync(join(webDir, name)).size;
   const wasm = size('uidemo.wasm');

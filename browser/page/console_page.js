@@ -370,16 +370,15 @@
   }
 
   // What a cell looks like now, as one number: character, attribute with
-  // the blink phase applied, and the cursor.
-  function lookOf(index) {
+  // the blink phase applied, and the cursor (`cursorIndex`, -1 when it is off).
+  function lookOf(index, cursorIndex) {
     let attribute = cells[2 * index + 1];
     let code = cells[2 * index];
     if (attribute & 0x80) {
       if (!blinkOn) code = 32;   // blinking text in its off phase: the background only
       attribute &= 0x7F;
     }
-    const cursor = cursorOn && index === (cursorRow - 1) * COLUMNS + (cursorColumn - 1);
-    return (cursor ? 0x10000 : 0) | (attribute << 8) | code;
+    return (index === cursorIndex ? 0x10000 : 0) | (attribute << 8) | code;
   }
 
   function drawCell(index, look) {
@@ -417,8 +416,9 @@
       changed = true;
     }
     const changedCells = [];
+    const cursorIndex = cursorOn ? (cursorRow - 1) * COLUMNS + (cursorColumn - 1) : -1;
     for (let index = 0; index < COLUMNS * ROWS; ++index) {
-      const look = lookOf(index);
+      const look = lookOf(index, cursorIndex);
       if (drawn[index] !== look) {
         drawn[index] = look;
         changedCells.push(index);
@@ -470,7 +470,9 @@
   // ---------------------------------------------------------------------------
   // The settings file
 
-  let keptSettings = null;   // the record as the storage holds it, in hex
+  // The record the storage holds, as bytes; null when it holds none, or
+  // text that is not those bytes in hex, which the next check writes again.
+  let keptBytes = null;
 
   function hexOf(bytes) {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
@@ -484,31 +486,41 @@
     }
     return new Uint8Array(bytes);
   }
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
 
   // The stored record becomes the program's file before it starts; a record
   // that was never saved leaves no file.
   function restoreSettings() {
+    let stored;
     try {
-      keptSettings = localStorage.getItem(SETTINGS_KEY);
+      stored = localStorage.getItem(SETTINGS_KEY);
     } catch (error) {
-      keptSettings = null;
+      return;   // no storage: no file
     }
-    if (keptSettings !== null) Module.FS.writeFile(SETTINGS_PATH, bytesOf(keptSettings));
+    if (stored === null) return;
+    const bytes = bytesOf(stored);
+    Module.FS.writeFile(SETTINGS_PATH, bytes);
+    if (hexOf(bytes) === stored) keptBytes = bytes;
   }
 
   // Copies the file to the storage when the program changed it; false when
-  // the storage refuses it.
+  // the storage refuses it. It runs at every key, so the file is compared as
+  // bytes and put in hex only when it is stored.
   function keepSettings() {
     const FS = Module.FS;
     if (!FS.analyzePath(SETTINGS_PATH).exists) return true;
-    const hex = hexOf(FS.readFile(SETTINGS_PATH));
-    if (hex === keptSettings) return true;
+    const bytes = FS.readFile(SETTINGS_PATH);
+    if (keptBytes !== null && sameBytes(bytes, keptBytes)) return true;
     try {
-      localStorage.setItem(SETTINGS_KEY, hex);
+      localStorage.setItem(SETTINGS_KEY, hexOf(bytes));
     } catch (error) {
       return false;
     }
-    keptSettings = hex;
+    keptBytes = bytes;
     return true;
   }
 

@@ -8,7 +8,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
-import { expectedScreens, launch, openPage, pictureOf, serve, settle, typeCodes } from './page_driver.mjs';
+import { expectedScreens, launch, pictureOf, serve, settle, typeCodes, withPage } from './page_driver.mjs';
 
 const dir = resolve(process.argv[2] || new URL('../../docs/browser', import.meta.url).pathname);
 mkdirSync(dir, { recursive: true });
@@ -16,12 +16,12 @@ const server = await serve();
 const chromium = await launch();
 try {
   for (const expected of expectedScreens()) {
-    const { page, context } = await openPage(chromium.browser, server.url);
-    await typeCodes(page, expected.keys);
-    await settle(page);
-    const url = await pictureOf(page);
+    const url = await withPage(chromium.browser, server.url, async ({ page }) => {
+      await typeCodes(page, expected.keys);
+      await settle(page);
+      return pictureOf(page);
+    });
     writeFileSync(join(dir, `${expected.name}.png`), Buffer.from(url.split(',')[1], 'base64'));
-    await context.close();
   }
   console.log(`${expectedScreens().length} pictures drawn in ${dir}`);
 } finally {

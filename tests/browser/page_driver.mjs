@@ -88,6 +88,17 @@ export async function openPage(browser, url, { date = [1991, 6, 14], viewport } 
   return { page, context, problems };
 }
 
+// Runs `steps` on a page opened as openPage opens it and closes its browsing
+// context however they end; gives back what they return.
+export async function withPage(browser, url, steps, options) {
+  const opened = await openPage(browser, url, options);
+  try {
+    return await steps(opened);
+  } finally {
+    await opened.context.close();
+  }
+}
+
 // Waits until the program waits for a key with nothing left to show, or has
 // ended.
 export async function settle(page) {

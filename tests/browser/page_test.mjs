@@ -10,8 +10,8 @@ import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  colorsAt, differences, expectedScreens, launch, openPage, pictureOf, pixelsDifferingFrom,
-  rowText, screenOf, serve, settle, typeCodes, typeText,
+  colorsAt, differences, expectedScreens, launch, pictureOf, pixelsDifferingFrom, rowText,
+  screenOf, serve, settle, typeCodes, typeText, withPage,
 } from './page_driver.mjs';
 
 const picturesDir = resolve(new URL('../../docs/browser', import.meta.url).pathname);
@@ -44,9 +44,9 @@ async function withCtrl(page, key) {
 const trimmed = (text) => text.replace(/ +$/, '');
 const textOf = (screen) => Array.from({ length: 25 }, (_, row) => rowText(screen, row + 1)).join('\n');
 
-async function open(options) {
-  const opened = await openPage(chromium.browser, server.url, options);
-  return opened;
+// Each test on a page of its own, closed however the test ends.
+function onPage(steps, options) {
+  return withPage(chromium.browser, server.url, steps, options);
 }
 async function toMenu(page) {
   await press(page, 'Space');
@@ -56,8 +56,7 @@ async function toMenu(page) {
 describe('the screens of the terminal build', () => {
   for (const expected of expectedScreens()) {
     it(`${expected.name}: the same cells, and the committed picture`, async () => {
-      const { page, context, problems } = await open();
-      try {
+      await onPage(async ({ page, problems }) => {
         await typeCodes(page, expected.keys);
         await settle(page);
         const screen = await screenOf(page);
@@ -69,17 +68,14 @@ describe('the screens of the terminal build', () => {
         assert.equal(await pixelsDifferingFrom(page, committed), 0,
           `${file} differs from what the page draws: node tests/browser/draw_pictures.mjs draws it again`);
         assert.deepEqual(problems, []);
-      } finally {
-        await context.close();
-      }
+      });
     });
   }
 });
 
 describe('walkthroughs', () => {
   it('data entry pages forth and back, with pasted text typed', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       await toMenu(page);
       await type(page, '2\r');
       assert.match(rowText(await screenOf(page), 1), /SCREEN 1 -- STRINGS/);
@@ -113,14 +109,11 @@ describe('walkthroughs', () => {
       assert.match(textOf(await screenOf(page)), /Do it again\?/);
       await type(page, 'n');
       assert.match(rowText(await screenOf(page), 4), /MAIN MENU/);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('dates: a year too early is shown with the bell and cleared, then two dates compared', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       await toMenu(page);
       await type(page, '3\r01011500\r');
       let screen = await screenOf(page);
@@ -138,14 +131,11 @@ describe('walkthroughs', () => {
         '               There are 365 days (about 12 months) between the two dates.');
       await press(page, 'Escape');
       assert.match(rowText(await screenOf(page), 4), /MAIN MENU/);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('a refused key clicks: 50 Hz for 100 ms; the page had no sound before it', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       await toMenu(page);
       await type(page, 'x');
       const sounds = await page.evaluate(() => window.qbPage.sounds());
@@ -153,14 +143,11 @@ describe('walkthroughs', () => {
       assert.equal(click.kind, 'tone');
       assert.equal(click.hz, 50);
       assert.ok(click.ms >= 95 && click.ms < 300, `the click lasted ${click.ms} ms`);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('confirmed colours are saved as the 128-byte record and used after a reload', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       await toMenu(page);
       await type(page, '4\r1\r');
       await withCtrl(page, 'KeyY');
@@ -180,14 +167,11 @@ describe('walkthroughs', () => {
       assert.match(rowText(screen, 24), /PRESS SPACE BAR TO CONTINUE/);
       assert.deepEqual(colorsAt(screen, 31, 6), { text: 14, background: 1, blink: false });
       assert.equal(screen.border, 1);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('Esc asks to quit; the farewell stays on the page, which offers a start again', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       await toMenu(page);
       await press(page, 'Escape');
       assert.match(rowText(await screenOf(page), 21), /QUIT NOW\? \(Y\/N\)/);
@@ -205,68 +189,55 @@ describe('walkthroughs', () => {
       await Promise.all([page.waitForNavigation(), page.click('#again')]);
       await settle(page);
       assert.match(rowText(await screenOf(page), 24), /PRESS SPACE BAR TO CONTINUE/);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('Esc on the title ends the program at once', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       await press(page, 'Escape');
       assert.deepEqual(await page.evaluate(() => window.qbPage.ended()), { code: 0, report: '' });
       const screen = await screenOf(page);
       assert.match(rowText(screen, 10), /Quarnelbrook/);
       assert.deepEqual(screen.cursor, [1, 23]);
-    } finally {
-      await context.close();
-    }
+    });
   });
 });
 
 describe('stored settings', () => {
-  async function withStored(value) {
-    const opened = await open();
-    await opened.page.evaluate((v) => localStorage.setItem('quarnelbrook/IO23.CFG', v), value);
-    await opened.page.reload();
-    await settle(opened.page);
-    return opened;
+  // The steps on a page started again with `value` as the stored record.
+  function onStoredPage(value, steps) {
+    return onPage(async (opened) => {
+      await opened.page.evaluate((v) => localStorage.setItem('quarnelbrook/IO23.CFG', v), value);
+      await opened.page.reload();
+      await settle(opened.page);
+      return steps(opened);
+    });
   }
 
   it('a short record ends the start as a short file does, with the failure line shown', async () => {
-    const { page, context } = await withStored('0100');
-    try {
+    await onStoredPage('0100', async ({ page }) => {
       const end = await page.evaluate(() => window.qbPage.ended());
       assert.deepEqual(end, { code: 100, report: 'Runtime error 100 at LoadSettings.' });
       assert.match(await page.$eval('#status-text', (e) => e.textContent),
         /Runtime error 100 at LoadSettings\./);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('a record that does not read as bytes is a broken file too', async () => {
-    const { page, context } = await withStored('not a record');
-    try {
+    await onStoredPage('not a record', async ({ page }) => {
       assert.equal((await page.evaluate(() => window.qbPage.ended())).code, 100);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('a full record with colours out of range is taken as it stands, as from a file', async () => {
-    const { page, context } = await withStored('02000400' + '00'.repeat(124));
-    try {
+    await onStoredPage('02000400' + '00'.repeat(124), async ({ page }) => {
       const screen = await screenOf(page);
       assert.deepEqual(colorsAt(screen, 31, 6), { text: 4, background: 2, blink: false });
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('a save the storage refuses ends the program with the failure line', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       await page.evaluate(() => {
         Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
       });
@@ -278,9 +249,7 @@ describe('stored settings', () => {
         { code: 101, report: 'Runtime error 101 at SaveSettings.' });
       assert.match(await page.$eval('#status-text', (e) => e.textContent),
         /Runtime error 101 at SaveSettings\./);
-    } finally {
-      await context.close();
-    }
+    });
   });
 });
 
@@ -301,8 +270,7 @@ describe('keys and the window', () => {
   ];
 
   it('each key gives the codes the terminal build gives, and the page keeps the browser off it', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       for (const [combination, codes] of KEYS) {
         const before = (await page.evaluate(() => window.qbPage.typed())).length;
         for (const key of combination) await page.keyboard.down(key);
@@ -330,14 +298,11 @@ describe('keys and the window', () => {
       });
       assert.deepEqual(results.typed, [0x82, 19, 0, 63]);
       assert.deepEqual(results.prevented, { eAcute: true, ctrlS: true, f5: true, ctrlV: false, euro: false });
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('keys typed faster than the program reads them, during a click too, are all kept, in order', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       await toMenu(page);
       await page.evaluate(() => {
         // x is refused: the rest arrive while its click holds the program.
@@ -352,14 +317,11 @@ describe('keys and the window', () => {
       assert.match(rowText(screen, 8), /Grace/);
       assert.match(rowText(screen, 9), /Hopper/);
       assert.deepEqual((await page.evaluate(() => window.qbPage.sounds())).map((s) => s.hz), [50]);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('focus lost and regained keeps the screen and the program\'s place', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page, context }) => {
       await toMenu(page);
       await type(page, '3\r1225');
       const before = await screenOf(page);
@@ -370,14 +332,11 @@ describe('keys and the window', () => {
       assert.deepEqual(await screenOf(page), before);
       await type(page, '1990\r');
       assert.match(rowText(await screenOf(page), 8), /Tuesday, December 25, 1990/);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('blinking text and the cursor blink at the PC\'s pace, text on its background', async () => {
-    const { page, context } = await open();
-    try {
+    await onPage(async ({ page }) => {
       // The page's drawing alone: a blinking white X on blue at 1,1 and the
       // cursor under a steady one at 3,1, drawn as the program would send it.
       const phases = await page.evaluate(async () => {
@@ -418,9 +377,7 @@ describe('keys and the window', () => {
       // The cursor blinks twice as fast as the text: it changes more often.
       const changes = (key) => phases.slice(1).filter((p, i) => (p[key] > 0) !== (phases[i][key] > 0)).length;
       assert.ok(changes('cursor') > changes('white'), `cursor ${changes('cursor')}, text ${changes('white')} changes`);
-    } finally {
-      await context.close();
-    }
+    });
   });
 
   it('the grid scales to the window whole, in proportion, a device pixel per canvas pixel', async () => {
@@ -430,8 +387,7 @@ describe('keys and the window', () => {
       { width: 900, height: 600, deviceScaleFactor: 2 },
     ];
     for (const viewport of viewports) {
-      const { page, context } = await open({ viewport });
-      try {
+      await onPage(async ({ page }) => {
         const box = await page.$eval('#screen', (e) => {
           const r = e.getBoundingClientRect();
           return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, cssWidth: r.width,
@@ -441,9 +397,7 @@ describe('keys and the window', () => {
         assert.ok(box.right <= viewport.width && box.bottom <= viewport.height, JSON.stringify(box));
         assert.equal(box.width * 52, box.height * 82, 'the cells keep their shape');
         assert.equal(box.width, box.cssWidth * viewport.deviceScaleFactor, 'crisp: no resampling');
-      } finally {
-        await context.close();
-      }
+      }, { viewport });
     }
   });
 });
