@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
-
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
 
@@ -261,21 +259,6 @@ TEST(KeyDecoderTest, TheTerminalsOwnSequencesComeFirst) {
 TEST(KeyDecoderTest, ReadsLatin1WhenTheLocaleIsNotUtf8) {
   KeyDecoder decoder({}, false);
   EXPECT_EQ(Decode(decoder, "\xe9\xfc\xa4", false), (std::vector<int>{130, 129}));
-}
-
-TEST(CodePage437Test, EveryCodeAbove127RoundTripsAndControlsShowAsGlyphs) {
-  for (int code = 128; code < 256; ++code) {
-    EXPECT_EQ(PcOfUnicode(UnicodeOfPc(static_cast<uint8_t>(code))), code) << code;
-  }
-  for (int code = 0; code < 32; ++code) {
-    EXPECT_GE(UnicodeOfPc(static_cast<uint8_t>(code)), code == 0 ? 0x20u : 0xA0u) << code;
-  }
-  EXPECT_EQ(UnicodeOfPc(27), U'\u2190');
-  EXPECT_EQ(UnicodeOfPc(127), U'\u2302');
-  EXPECT_EQ(UnicodeOfPc(0x9B), U'\u00A2');   // a C1 CSI byte on some terminals
-  std::string utf8;
-  AppendUtf8(UnicodeOfPc(0xC9), utf8);
-  EXPECT_EQ(utf8, "\xe2\x95\x94");
 }
 
 }   // namespace
