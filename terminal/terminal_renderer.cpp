@@ -267,7 +267,7 @@ void TerminalRenderer::EraseScreen(uint8_t attribute, int rows, std::string& out
     }
   }
   shown_stamps_.fill(kUnknownRow);
-  border_ = -1;   // the border area went with it
+  border_ = traits_.colors < 8 ? 0 : BackgroundOf(attribute);   // the border area went with it
 }
 
 void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string& out) {
@@ -299,7 +299,22 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
         erase_bytes.clear();
         AppendControl(last_changed - column + 1, 'X', erase_bytes);
       }
-      if (static_cast<int>(erase_bytes.size()) < last_changed - column + 1) {
+      // Spaces leave the cursor after the run, an erase at its start: where
+      // more of the row follows, the way on to it counts too.
+      int written = last_changed - column + 1;
+      int erased = static_cast<int>(erase_bytes.size());
+      int next = last_changed + 1;
+      while (next <= kScreenColumns && known_[Index(next, row)] &&
+             shown_[Index(next, row)] == screen.At(next, row)) {
+        ++next;
+      }
+      if (!to_row_end && next <= kScreenColumns) {
+        bool acs_on = false;
+        erased += static_cast<int>(Move({column, row}, {next, row}, false, acs_on).size());
+        written +=
+            static_cast<int>(Move({last_changed + 1, row}, {next, row}, false, acs_on).size());
+      }
+      if (erased < written) {
         MoveTo(column, row, out);
         SetPen(PenOf(cell.attribute), out);
         Emit(erase_bytes, out);

@@ -29,6 +29,7 @@ struct Snapshot {
   std::vector<ShownCell> cells;   // row-major, columns x rows
   int cursor_column = 1;          // 1-based
   int cursor_row = 1;
+  ShownCell pen;   // the colours the next character gets
 };
 
 class PtyProgram {
