@@ -352,6 +352,11 @@ std::vector<std::pair<int, const char*>> DeadlySignals() {
   };
 #ifdef __linux__
   signals.emplace_back(SIGIO, "SIGIO");   // ignored by default elsewhere
+  // The kernel's first real-time signals, which the C library keeps for
+  // itself (its SIGRTMIN lies above them).
+  for (int number = 32; number < SIGRTMIN; ++number) {
+    signals.emplace_back(number, number == 32 ? "signal 32" : "signal 33");
+  }
 #endif
 #ifdef SIGSTKFLT
   signals.emplace_back(SIGSTKFLT, "SIGSTKFLT");
@@ -381,8 +386,8 @@ TEST_F(UidemoFaults, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
 // taking keys (a refused letter clicks, a bell without a speaker).
 TEST_F(UidemoFaults, ASignalTheParentIgnoresStaysIgnored) {
   const std::pair<int, const char*> kIgnored[] = {
-      {SIGUSR1, "SIGUSR1"}, {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},
-      {SIGXFSZ, "SIGXFSZ"}, {SIGTSTP, "SIGTSTP"}, {SIGRTMIN, "SIGRTMIN"},
+      {SIGUSR1, "SIGUSR1"}, {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},   {SIGXFSZ, "SIGXFSZ"},
+      {SIGTSTP, "SIGTSTP"}, {SIGTTOU, "SIGTTOU"}, {SIGRTMIN, "SIGRTMIN"},
   };
   for (const auto& [number, name] : kIgnored) {
     SCOPED_TRACE(name);
