@@ -67,44 +67,26 @@ constexpr int kFatalSignals[] = {
 // How long a fatal signal waits for the terminal to take the restore string.
 constexpr int kSignalRestoreWaitMs = 250;
 
-// Writes what the terminal takes within `wait_ms`. A terminal that reads
-// nothing (stopped, or its window frozen) must not keep a fatal signal from
-// ending the program. When the terminal does not take all of it at once,
-// what is still queued for it (an update cut off in the middle, perhaps of
-// an escape sequence) is discarded and the whole string written again, so
-// that it is what the terminal reads next. Safe in a signal handler.
+ssize_t SystemWrite(int fd, const void* data, size_t size) {
+  return write(fd, data, size);
+}
+int DiscardQueuedOutput(int fd) {
+  return tcflush(fd, TCOFLUSH);
+}
+int WaitForRoom(int fd, int ms) {
+  pollfd out{fd, POLLOUT, 0};
+  return poll(&out, 1, ms);
+}
+constexpr TerminalOutputCalls kSystemOutput{SystemWrite, DiscardQueuedOutput, WaitForRoom};
+
+// The restore string on the way out: on a terminal that reads nothing
+// (stopped, or its window frozen) it must not keep a fatal signal from
+// ending the program. Safe in a signal handler.
 void WriteAheadWithin(int fd, const char* data, size_t size, int wait_ms) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return;
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);   // the file is shared: put back below
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  const char* const whole = data;
-  const size_t whole_size = size;
-  bool flushed = false;
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-    if (!flushed) {
-      flushed = true;
-      tcflush(fd, TCOFLUSH);
-      data = whole;
-      size = whole_size;
-      continue;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long waited_ms =
-        (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (waited_ms >= wait_ms) break;
-    pollfd out{fd, POLLOUT, 0};
-    poll(&out, 1, static_cast<int>(wait_ms - waited_ms));
-  }
+  WriteWithin(fd, data, size, wait_ms, kSystemOutput);
   fcntl(fd, F_SETFL, flags);
 }
 
@@ -339,6 +321,40 @@ bool OpenWakePipe(int ends[2]) {
 }
 
 }   // namespace
+
+void WriteWithin(int fd, const char* data, size_t size, int wait_ms,
+                 const TerminalOutputCalls& calls) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const char* const whole = data;
+  const size_t whole_size = size;
+  bool discarded = false;
+  while (size > 0) {
+    const ssize_t n = calls.write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (!discarded) {
+      // What the terminal takes first may be only the start of the string,
+      // queued behind the stuck update: it goes with the update, and the
+      // string starts again from its first byte.
+      discarded = true;
+      calls.discard_queued(fd);
+      data = whole;
+      size = whole_size;
+      continue;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited_ms =
+        (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited_ms >= wait_ms) break;
+    calls.wait_for_room(fd, static_cast<int>(wait_ms - waited_ms));
+  }
+}
 
 bool WriteFully(int fd, const char* data, size_t size) {
   while (size > 0) {

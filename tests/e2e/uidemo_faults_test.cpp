@@ -332,6 +332,11 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
     // the terminal reads again, the reset is what it gets, not the rest of an
     // update cut off in an escape sequence.
     session.Settle(50, 1000);
+    // The whole reset, to its last byte, is what the terminal read last.
+    const std::string reset = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
+    const std::string& output = session.Output();
+    ASSERT_GE(output.size(), reset.size());
+    EXPECT_EQ(output.substr(output.size() - reset.size()), reset);
     EXPECT_TRUE(session.CursorVisible());
     ExpectTheScreenPartRestored(session);
   }
