@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 #include "tests/e2e/pty_spawn.h"
@@ -204,6 +205,12 @@ Snapshot PtyProgram::Snap() const {
   s.cursor_column = pos.col + 1;
   s.cursor_row = pos.row + 1;
   return s;
+}
+
+int64_t PtyProgram::CpuNs() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+  long long ns = -1;
+  return in >> ns ? ns : -1;
 }
 
 void PtyProgram::Resize(int columns, int rows) {

@@ -4,7 +4,11 @@
 // It prints figures and checks only that each session reached the screens
 // it expects (a session that went astray measures nothing).
 //
-//   session_bench [--uidemo PATH] [--dialog PATH] [--svg FILE] [--verbose]
+//   session_bench [--uidemo PATH] [--dialog PATH] [--baseline PATH] [--svg FILE] [--verbose]
+//
+// --baseline names another uidemo (bench/session/build_baseline.sh builds
+// one from an earlier commit): the CPU time per key of both is measured in
+// the same run, in turns.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +47,7 @@ struct Options {
   std::string uidemo = UIDEMO_PATH;
   std::string dialog = "/usr/bin/dialog";
   std::string svg;
+  std::string baseline;   // an earlier uidemo, for the CPU per key beside it
   bool verbose = false;
 };
 Options options;
@@ -781,6 +786,48 @@ DialogTimes DialogTiming() {
   return t;
 }
 
+// ---- CPU per key ---------------------------------------------------------------
+
+constexpr int kCpuCycles = 20;
+constexpr int kCpuTurns = 5;
+
+// The CPU time one key of the latency cycle costs the program, in
+// microseconds: its own code and the kernel's on its behalf, from the
+// scheduler's count over kCpuCycles cycles in the first field.
+double CpuPerKeyUs(const std::string& program) {
+  TempDir dir;
+  PtyProgram p({program}, Environment(dir), dir.path);
+  if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  p.Type(" ");
+  if (p.WaitForText("MAIN MENU", 2000000) < 0) Astray(p, "no menu");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  p.Type("2\r");
+  if (p.WaitForText("SCREEN 1", 2000000) < 0) Astray(p, "no screen 1");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  const std::vector<std::string> cycle = LatencyCycle();
+  const int64_t start = p.CpuNs();
+  for (int n = 0; n < kCpuCycles; ++n) {
+    for (const std::string& key : cycle) {
+      Press(p, key);
+      p.ReadUntilQuiet(kFirstByteUs, kLatencyQuietUs);
+    }
+  }
+  const int64_t end = p.CpuNs();
+  if (start < 0 || end < 0) Astray(p, "no CPU time for the program");
+  if (!p.Contains("First name:") || p.Contains("abc")) Astray(p, "CPU keys went astray");
+  return static_cast<double>(end - start) / 1000 / static_cast<double>(kCpuCycles * cycle.size());
+}
+
+struct Median {
+  double median = 0, min = 0, max = 0;
+};
+
+Median MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
+}
+
 // ---- report -------------------------------------------------------------------
 
 double Ratio(double a, double b) {
@@ -870,10 +917,14 @@ int main(int argc, char** argv) {
       options.uidemo = argv[++i];
     } else if (i + 1 < argc && arg == "--dialog") {
       options.dialog = argv[++i];
+    } else if (i + 1 < argc && arg == "--baseline") {
+      options.baseline = std::filesystem::absolute(argv[++i]).string();   // run elsewhere
     } else if (i + 1 < argc && arg == "--svg") {
       options.svg = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--uidemo PATH] [--dialog PATH] [--svg FILE] [--verbose]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--uidemo PATH] [--dialog PATH] [--baseline PATH] [--svg FILE] "
+                   "[--verbose]\n",
                    argv[0]);
       return 2;
     }
@@ -932,6 +983,20 @@ int main(int argc, char** argv) {
   PrintSpread("uidemo: lone Esc to \"QUIT NOW?\" shown", ut.escape);
   PrintSpread("uidemo: exec to title screen drawn, runs", ut.startup);
   PrintSpread("dialog: exec to form drawn, runs", dt.startup);
+  if (!options.baseline.empty()) {
+    std::vector<double> now, before;
+    for (int turn = 0; turn < kCpuTurns; ++turn) {
+      now.push_back(CpuPerKeyUs(options.uidemo));
+      before.push_back(CpuPerKeyUs(options.baseline));
+    }
+    const Median a = MedianOf(now), b = MedianOf(before);
+    std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "uidemo: CPU per key, turns",
+                kCpuTurns, a.median, a.min, a.max);
+    std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "baseline: CPU per key, turns",
+                kCpuTurns, b.median, b.min, b.max);
+    std::printf("%-44s         %.3f\n", "CPU per key, uidemo / baseline",
+                Ratio(a.median, b.median));
+  }
   std::printf("load average %s at the end\n\ntargets:\n", LoadAverage().c_str());
   const Tally& typed = ui.kinds[kType];
   Target("bytes per typed character <= 1.5 x least",
