@@ -1,7 +1,5 @@
 #include "demo/main_menu.h"
 
-#include <filesystem>
-
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
 #include "tests/demo/demo_fixture.h"
@@ -69,7 +67,7 @@ TEST_F(MainMenuTest, TitleScreenInTheDefaultColoursWithoutAFile) {
   for (int row = 8; row <= 11; ++row) EXPECT_EQ(AttributeAt(40, row), kBlackOnGrey) << row;
   EXPECT_EQ(AttributeAt(31, 12), kGreyOnBlack);
   EXPECT_EQ(Screen().border_color, 0);
-  EXPECT_TRUE(dir_.Entries().empty()) << "nothing is created at start-up";
+  EXPECT_TRUE(backend_.RecordFileNames().empty()) << "nothing is created at start-up";
 }
 
 TEST_F(MainMenuTest, EscOnTheTitleEndsAtOnceLeavingTheTitle) {
@@ -80,7 +78,7 @@ TEST_F(MainMenuTest, EscOnTheTitleEndsAtOnceLeavingTheTitle) {
   ExpectTexts({{31, 10, "   Quarnelbrook   "}});
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 23);
-  EXPECT_TRUE(dir_.Entries().empty());
+  EXPECT_TRUE(backend_.RecordFileNames().empty());
 }
 
 TEST_F(MainMenuTest, QuitThroughTheMenuShowsTheFarewell) {
@@ -97,11 +95,11 @@ TEST_F(MainMenuTest, QuitThroughTheMenuShowsTheFarewell) {
   EXPECT_NE(RowTrimmed(13).substr(27), "");
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 15);
-  EXPECT_TRUE(dir_.Entries().empty());
+  EXPECT_TRUE(backend_.RecordFileNames().empty());
 }
 
 TEST_F(MainMenuTest, SavedColoursColourTheTitleAndTheMenu) {
-  WriteFileBytes(kSettingsFileName, SettingsRecord(1, 14));
+  backend_.PutRecordFile(kSettingsFileName, SettingsRecord(1, 14));
   RunUntilWaiting(RunProgram);
   EXPECT_EQ(AttributeAt(1, 1), kYellowOnBlue);
   EXPECT_EQ(AttributeAt(31, 6), kYellowOnBlue);
@@ -138,8 +136,8 @@ TEST_F(MainMenuTest, StartUpReadsTheSettingsFileOrTakesTheDefaults) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(kSettingsFileName);
-    if (!c.file.empty()) WriteFileBytes(kSettingsFileName, c.file);
+    backend_.RemoveRecordFile(kSettingsFileName);
+    if (!c.file.empty()) backend_.PutRecordFile(kSettingsFileName, c.file);
     ResetScreenModel();
     backend_.SetVideoMode(c.monochrome ? 7 : 3);
     RunUntilWaiting(RunProgram);
@@ -147,12 +145,12 @@ TEST_F(MainMenuTest, StartUpReadsTheSettingsFileOrTakesTheDefaults) {
     EXPECT_EQ(ScreenForeground, c.foreground);
     EXPECT_EQ(AttributeAt(1, 1), c.attribute);
     EXPECT_EQ(Screen().border_color, c.border);
-    EXPECT_EQ(ReadFileBytes(kSettingsFileName), c.file) << "start-up never writes the file";
+    EXPECT_EQ(backend_.RecordFile(kSettingsFileName), c.file) << "start-up never writes the file";
   }
 }
 
 TEST_F(MainMenuTest, AShortSettingsFileEndsTheStartWith100) {
-  WriteFileBytes(kSettingsFileName, std::vector<uint8_t>(100, 0));
+  backend_.PutRecordFile(kSettingsFileName, std::vector<uint8_t>(100, 0));
   const ProgramExit exit = ExpectExit(RunProgram);
   EXPECT_EQ(exit.code, 100);
   EXPECT_EQ(exit.report.rfind("Runtime error 100 at ", 0), 0u);
