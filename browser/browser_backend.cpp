@@ -71,7 +71,7 @@ class BrowserConsole : public ConsoleBackend {
   // As on the terminal, the calls of one step reach the page together, when
   // the program next waits.
   void Present(const ScreenModel& screen) override {
-    shown_ = &screen;
+    presented_ = &screen;
     update_pending_ = true;
   }
 
@@ -131,14 +131,14 @@ class BrowserConsole : public ConsoleBackend {
  private:
   // Shows what changed.
   void Flush() {
-    if (update_pending_ && shown_ != nullptr) {
+    if (update_pending_ && presented_ != nullptr) {
       update_pending_ = false;
-      PageShow(&shown_->cells[0].ch, static_cast<int>(sizeof shown_->cells), shown_->cursor_x,
-               shown_->cursor_y, shown_->border_color);
+      PageShow(&presented_->cells[0].ch, static_cast<int>(sizeof presented_->cells),
+               presented_->cursor_x, presented_->cursor_y, presented_->border_color);
     }
   }
 
-  const ScreenModel* shown_ = nullptr;
+  const ScreenModel* presented_ = nullptr;
   bool update_pending_ = false;
   bool stopped_ = false;
 };

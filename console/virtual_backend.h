@@ -122,12 +122,13 @@ class VirtualBackend : public ConsoleBackend {
   int CountBells() const;
   int PresentCount() const { return presents_; }   // screen updates shown so far
 
-  // What the console shows now: the 80 characters of row 1-25, and the
-  // attribute byte (blink, background, text colour) of a cell.
-  std::string RowText(int row) const { return detail::Screen().RowText(row); }
-  uint8_t AttributeAt(int column, int row) const {
-    return detail::Screen().At(column, row).attribute;
-  }
+  // What the backend shows: its own copy of the model, taken at each
+  // Present, so that a change the console made but never presented is not
+  // there. The 80 characters of row 1-25, and the attribute byte (blink,
+  // background, text colour) of a cell.
+  const detail::ScreenModel& Shown() const { return shown_; }
+  std::string RowText(int row) const { return shown_.RowText(row); }
+  uint8_t AttributeAt(int column, int row) const { return shown_.At(column, row).attribute; }
 
   // Whether Start came, and how many times Stop did since.
   bool Started() const { return started_; }
@@ -148,7 +149,10 @@ class VirtualBackend : public ConsoleBackend {
   void Start() override { started_ = true; }
   void Stop() override { ++stops_; }
   uint8_t VideoMode() override { return video_mode_; }
-  void Present(const detail::ScreenModel&) override { ++presents_; }
+  void Present(const detail::ScreenModel& screen) override {
+    shown_ = screen;
+    ++presents_;
+  }
   uint8_t ReadKeyCode() override;
   void Bell() override;
   void StartTone(uint16_t hz) override;
@@ -171,6 +175,7 @@ class VirtualBackend : public ConsoleBackend {
   uint16_t tone_hz_ = 0;
   bool tone_on_ = false;
   int presents_ = 0;
+  detail::ScreenModel shown_;
   std::vector<SoundEvent> sounds_;
   bool started_ = false;
   int stops_ = 0;

@@ -89,7 +89,7 @@ class TerminalConsole : public ConsoleBackend {
   // a key, a delay or a tone, or at its end. The user sees the same screen,
   // in fewer bytes and writes.
   void Present(const ScreenModel& screen) override {
-    shown_ = &screen;
+    presented_ = &screen;
     update_pending_ = true;
   }
 
@@ -216,9 +216,9 @@ class TerminalConsole : public ConsoleBackend {
       UpdateSize();
       renderer_->Invalidate();
     }
-    if (!(update_pending_ || redraw) || shown_ == nullptr) return;
+    if (!(update_pending_ || redraw) || presented_ == nullptr) return;
     update_pending_ = false;
-    const std::string update = renderer_->Render(*shown_, columns_, rows_);
+    const std::string update = renderer_->Render(*presented_, columns_, rows_);
     if (update.empty()) return;   // nothing shown changed: the leaving bytes still hold
     // Whatever ends the program, even during the write below, leaves the
     // cursor on a clean line below this screen.
@@ -230,8 +230,8 @@ class TerminalConsole : public ConsoleBackend {
   // drawn is not: the terminal keeps what it showed, and a failure line
   // comes where the shell left the cursor.
   void FlushAtEnd() {
-    if (!TtyTaken() || gone_ || shown_ == nullptr) return;
-    if (renderer_->Drawn() || HoldsText(*shown_)) Flush();
+    if (!TtyTaken() || gone_ || presented_ == nullptr) return;
+    if (renderer_->Drawn() || HoldsText(*presented_)) Flush();
   }
 
   void Send(std::string_view bytes) {
@@ -251,7 +251,7 @@ class TerminalConsole : public ConsoleBackend {
   std::optional<TerminalRenderer> renderer_;
   std::optional<KeyDecoder> decoder_;
   PasteSounds paste_sounds_;
-  const ScreenModel* shown_ = nullptr;
+  const ScreenModel* presented_ = nullptr;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
   bool gone_ = false;

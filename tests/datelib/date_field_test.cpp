@@ -32,7 +32,7 @@ class MessageRecorder : public ConsoleBackend {
   uint8_t VideoMode() override { return inner_.VideoMode(); }
   void Present(const ScreenModel& screen) override { inner_.Present(screen); }
   uint8_t ReadKeyCode() override {
-    std::string line = Screen().RowText(23);
+    std::string line = Shown().RowText(23);
     line.erase(line.find_last_not_of(' ') + 1);
     line.erase(0, line.find_first_not_of(' '));
     if (!line.empty() && line != last_line_) messages.push_back(line);
@@ -425,7 +425,7 @@ TEST_F(DateFieldTest, RandomKeysAlwaysLeaveNoDateOrAValidDate) {
       ASSERT_TRUE(may_stop) << testing::PrintToString(date) << " after "
                             << testing::PrintToString(keys);
       EXPECT_EQ(exit.code, 0);
-      EXPECT_NE(Screen().RowText(kRow).find("** CONVERSION ERROR"), std::string::npos);
+      EXPECT_NE(Shown().RowText(kRow).find("** CONVERSION ERROR"), std::string::npos);
     }
   }
   EXPECT_GT(returns, 10000);   // the streams reached many ends of the field

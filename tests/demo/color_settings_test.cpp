@@ -128,7 +128,7 @@ TEST_F(ColorSettingsTest, ConfirmationShowsTheScreenInTheNewColours) {
   EXPECT_EQ(AttributeAt(80, 25), kYellowOnBlue);
   EXPECT_EQ(AttributeAt(22, 17), MakeAttribute(1, 6, false));   // reverse: blue on brown
   EXPECT_EQ(AttributeAt(22, 18), MakeAttribute(6, 1, false));   // emphasized: yellow dimmed
-  EXPECT_EQ(Screen().border_color, 1);
+  EXPECT_EQ(Shown().border_color, 1);
   EXPECT_EQ(TextAt(52, 20, 1), "1");
   EXPECT_EQ(TextAt(51, 21, 2), "14");
   EXPECT_EQ(TextAt(28, 23, 17), "Is this OK? (Y/N)");

@@ -24,7 +24,7 @@ struct Placed {
 
 void ExpectTexts(std::initializer_list<Placed> texts) {
   for (const Placed& t : texts) {
-    EXPECT_EQ(Screen().RowText(t.row).substr(static_cast<size_t>(t.column - 1), t.text.size()),
+    EXPECT_EQ(Shown().RowText(t.row).substr(static_cast<size_t>(t.column - 1), t.text.size()),
               t.text)
         << "column " << t.column << ", row " << t.row;
   }
@@ -66,7 +66,7 @@ TEST_F(MainMenuTest, TitleScreenInTheDefaultColoursWithoutAFile) {
   EXPECT_EQ(AttributeAt(31, 7), kGreyOnBlack);
   for (int row = 8; row <= 11; ++row) EXPECT_EQ(AttributeAt(40, row), kBlackOnGrey) << row;
   EXPECT_EQ(AttributeAt(31, 12), kGreyOnBlack);
-  EXPECT_EQ(Screen().border_color, 0);
+  EXPECT_EQ(Shown().border_color, 0);
   EXPECT_TRUE(backend_.RecordFileNames().empty()) << "nothing is created at start-up";
 }
 
@@ -104,7 +104,7 @@ TEST_F(MainMenuTest, SavedColoursColourTheTitleAndTheMenu) {
   EXPECT_EQ(AttributeAt(1, 1), kYellowOnBlue);
   EXPECT_EQ(AttributeAt(31, 6), kYellowOnBlue);
   EXPECT_EQ(AttributeAt(31, 8), kBlueOnBrown);
-  EXPECT_EQ(Screen().border_color, 1);
+  EXPECT_EQ(Shown().border_color, 1);
 
   ResetScreenModel();
   Type(" ");
@@ -144,7 +144,7 @@ TEST_F(MainMenuTest, StartUpReadsTheSettingsFileOrTakesTheDefaults) {
     EXPECT_EQ(ScreenBackground, c.background);
     EXPECT_EQ(ScreenForeground, c.foreground);
     EXPECT_EQ(AttributeAt(1, 1), c.attribute);
-    EXPECT_EQ(Screen().border_color, c.border);
+    EXPECT_EQ(Shown().border_color, c.border);
     EXPECT_EQ(backend_.RecordFile(kSettingsFileName), c.file) << "start-up never writes the file";
   }
 }
