@@ -49,6 +49,7 @@ struct Options {
   std::string svg;
   std::string baseline;   // an earlier uidemo, for the CPU per key beside it
   bool verbose = false;
+  bool cpu_only = false;   // only the CPU per key beside the baseline
 };
 Options options;
 
@@ -786,37 +787,91 @@ DialogTimes DialogTiming() {
   return t;
 }
 
+std::string FirstLineOf(const char* path, std::string_view prefix) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) return line;
+  }
+  return "";
+}
+
 // ---- CPU per key ---------------------------------------------------------------
 
 constexpr int kCpuCycles = 20;
-constexpr int kCpuTurns = 5;
+constexpr int kCpuTurns = 9;
+
+// Starts `argv` and brings it to the first text field, for the keys of
+// the latency cycle.
+void ToTheFirstField(PtyProgram& p) {
+  if (p.WaitForText("Quarnelbrook", 30000000) < 0) Astray(p, "no title screen");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  p.Type(" ");
+  if (p.WaitForText("MAIN MENU", 20000000) < 0) Astray(p, "no menu");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  p.Type("2\r");
+  if (p.WaitForText("SCREEN 1", 20000000) < 0) Astray(p, "no screen 1");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+}
+
+// Types `cycles` latency cycles; returns the keys typed.
+int TypeCycles(PtyProgram& p, int cycles, int64_t quiet_us) {
+  const std::vector<std::string> cycle = LatencyCycle();
+  for (int n = 0; n < cycles; ++n) {
+    for (const std::string& key : cycle) {
+      Press(p, key);
+      p.ReadUntilQuiet(kFirstByteUs, quiet_us);
+    }
+  }
+  if (!p.Contains("First name:") || p.Contains("abc")) Astray(p, "CPU keys went astray");
+  return cycles * static_cast<int>(cycle.size());
+}
 
 // The CPU time one key of the latency cycle costs the program, in
 // microseconds: its own code and the kernel's on its behalf, from the
-// scheduler's count over kCpuCycles cycles in the first field.
+// scheduler's count over kCpuCycles cycles.
 double CpuPerKeyUs(const std::string& program) {
   TempDir dir;
   PtyProgram p({program}, Environment(dir), dir.path);
-  if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
-  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-  p.Type(" ");
-  if (p.WaitForText("MAIN MENU", 2000000) < 0) Astray(p, "no menu");
-  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-  p.Type("2\r");
-  if (p.WaitForText("SCREEN 1", 2000000) < 0) Astray(p, "no screen 1");
-  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-  const std::vector<std::string> cycle = LatencyCycle();
+  ToTheFirstField(p);
   const int64_t start = p.CpuNs();
-  for (int n = 0; n < kCpuCycles; ++n) {
-    for (const std::string& key : cycle) {
-      Press(p, key);
-      p.ReadUntilQuiet(kFirstByteUs, kLatencyQuietUs);
-    }
-  }
+  const int keys = TypeCycles(p, kCpuCycles, kLatencyQuietUs);
   const int64_t end = p.CpuNs();
   if (start < 0 || end < 0) Astray(p, "no CPU time for the program");
-  if (!p.Contains("First name:") || p.Contains("abc")) Astray(p, "CPU keys went astray");
-  return static_cast<double>(end - start) / 1000 / static_cast<double>(kCpuCycles * cycle.size());
+  return static_cast<double>(end - start) / 1000 / keys;
+}
+
+// The instructions the program itself runs for one key, counted by
+// callgrind: a run with `cycles` cycles less a run with none, per key. Not
+// disturbed by the machine's load; -1 without valgrind.
+double InstructionsPerKey(const std::string& program) {
+  constexpr const char* kValgrind = "/usr/bin/valgrind";
+  if (access(kValgrind, X_OK) != 0) return -1;
+  double totals[2] = {0, 0};
+  int keys = 0;
+  for (int run = 0; run < 2; ++run) {
+    TempDir dir;
+    const std::string counts = dir.path + "/callgrind.out";
+    {
+      PtyProgram p({kValgrind, "--tool=callgrind", "--callgrind-out-file=" + counts, program},
+                   Environment(dir), dir.path);
+      ToTheFirstField(p);
+      if (run == 1) keys = TypeCycles(p, 4, 30000);
+      p.Type("\x1b");
+      if (p.WaitForText("Do it again?", 20000000) < 0) Astray(p, "no end screen");
+      p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+      p.Type("N");
+      if (p.WaitForText("MAIN MENU", 20000000) < 0) Astray(p, "no menu");
+      p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+      p.Type("\x1b");
+      if (p.WaitForText("QUIT NOW?", 20000000) < 0) Astray(p, "no quit question");
+      p.Type("Y");
+      if (!p.WaitExit(30000000, nullptr)) Astray(p, "did not end under valgrind");
+    }
+    const std::string line = FirstLineOf(counts.c_str(), "totals:");
+    if (line.empty()) return -1;
+    totals[run] = std::stod(line.substr(7));
+  }
+  return (totals[1] - totals[0]) / keys;
 }
 
 struct Median {
@@ -828,11 +883,32 @@ Median MedianOf(std::vector<double> values) {
   return {values[values.size() / 2], values.front(), values.back()};
 }
 
-// ---- report -------------------------------------------------------------------
-
 double Ratio(double a, double b) {
   return b > 0 ? a / b : 0;
 }
+
+// Both programs in turns, so that the machine's load falls on both alike.
+void PrintCpuPerKey() {
+  std::vector<double> now, before;
+  for (int turn = 0; turn < kCpuTurns; ++turn) {
+    now.push_back(CpuPerKeyUs(options.uidemo));
+    before.push_back(CpuPerKeyUs(options.baseline));
+  }
+  const Median a = MedianOf(now), b = MedianOf(before);
+  std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "uidemo: CPU per key, turns", kCpuTurns,
+              a.median, a.min, a.max);
+  std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "baseline: CPU per key, turns",
+              kCpuTurns, b.median, b.min, b.max);
+  std::printf("%-44s         %.3f\n", "CPU per key, uidemo / baseline", Ratio(a.median, b.median));
+  const double own = InstructionsPerKey(options.uidemo);
+  const double earlier = InstructionsPerKey(options.baseline);
+  if (own > 0 && earlier > 0) {
+    std::printf("%-44s         uidemo %.0f, baseline %.0f, ratio %.3f\n",
+                "instructions per key (callgrind)", own, earlier, Ratio(own, earlier));
+  }
+}
+
+// ---- report -------------------------------------------------------------------
 
 struct Row {
   std::string name;
@@ -878,14 +954,6 @@ void WriteSvg(const std::vector<Row>& rows, const std::string& path) {
   out << "</svg>\n";
 }
 
-std::string FirstLineOf(const char* path, std::string_view prefix) {
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(prefix, 0) == 0) return line;
-  }
-  return "";
-}
-
 std::string LoadAverage() {
   std::string line = FirstLineOf("/proc/loadavg", "");
   return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
@@ -917,14 +985,16 @@ int main(int argc, char** argv) {
       options.uidemo = argv[++i];
     } else if (i + 1 < argc && arg == "--dialog") {
       options.dialog = argv[++i];
+    } else if (arg == "--cpu-only") {
+      options.cpu_only = true;
     } else if (i + 1 < argc && arg == "--baseline") {
       options.baseline = std::filesystem::absolute(argv[++i]).string();   // run elsewhere
     } else if (i + 1 < argc && arg == "--svg") {
       options.svg = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--uidemo PATH] [--dialog PATH] [--baseline PATH] [--svg FILE] "
-                   "[--verbose]\n",
+                   "usage: %s [--uidemo PATH] [--dialog PATH] [--baseline PATH [--cpu-only]] "
+                   "[--svg FILE] [--verbose]\n",
                    argv[0]);
       return 2;
     }
@@ -935,6 +1005,11 @@ int main(int argc, char** argv) {
   std::printf("machine: %ld CPUs, %s; load average %s at the start\n",
               sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), LoadAverage().c_str());
   std::printf("terminal 80x25, TERM=xterm-256color, UTF-8; the same texts typed into both\n\n");
+  if (options.cpu_only) {
+    if (options.baseline.empty()) return 2;
+    PrintCpuPerKey();
+    return 0;
+  }
   const SessionFigures ui = UidemoSession();
   SessionFigures dl;
   DialogSessions(dl);
@@ -983,20 +1058,7 @@ int main(int argc, char** argv) {
   PrintSpread("uidemo: lone Esc to \"QUIT NOW?\" shown", ut.escape);
   PrintSpread("uidemo: exec to title screen drawn, runs", ut.startup);
   PrintSpread("dialog: exec to form drawn, runs", dt.startup);
-  if (!options.baseline.empty()) {
-    std::vector<double> now, before;
-    for (int turn = 0; turn < kCpuTurns; ++turn) {
-      now.push_back(CpuPerKeyUs(options.uidemo));
-      before.push_back(CpuPerKeyUs(options.baseline));
-    }
-    const Median a = MedianOf(now), b = MedianOf(before);
-    std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "uidemo: CPU per key, turns",
-                kCpuTurns, a.median, a.min, a.max);
-    std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "baseline: CPU per key, turns",
-                kCpuTurns, b.median, b.min, b.max);
-    std::printf("%-44s         %.3f\n", "CPU per key, uidemo / baseline",
-                Ratio(a.median, b.median));
-  }
+  if (!options.baseline.empty()) PrintCpuPerKey();
   std::printf("load average %s at the end\n\ntargets:\n", LoadAverage().c_str());
   const Tally& typed = ui.kinds[kType];
   Target("bytes per typed character <= 1.5 x least",
