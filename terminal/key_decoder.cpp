@@ -90,31 +90,33 @@ constexpr KeypadKey kKeypad[] = {
 struct Parameters {
   int first = 1;
   int second = 1;
+  int third = 1;
   int count = 0;
   bool plain = true;   // digits and ';' only
 };
 
 Parameters ParametersOf(std::string_view text) {
   Parameters p;
-  int values[2] = {1, 1};
+  int values[3] = {1, 1, 1};
   int index = 0;
   int value = -1;
   for (char c : text) {
     if (c >= '0' && c <= '9') {
       value = (value < 0 ? 0 : value) * 10 + (c - '0');
-      if (value > 9999) value = 9999;
+      if (value > 9999999) value = 9999999;   // past every code point
     } else if (c == ';') {
-      if (index < 2) values[index] = value < 0 ? 1 : value;
+      if (index < 3) values[index] = value < 0 ? 1 : value;
       ++index;
       value = -1;
     } else {
       p.plain = false;
     }
   }
-  if (index < 2) values[index] = value < 0 ? 1 : value;
+  if (index < 3) values[index] = value < 0 ? 1 : value;
   p.count = text.empty() ? 0 : index + 1;
   p.first = values[0];
   p.second = values[1];
+  p.third = values[2];
   return p;
 }
 
@@ -133,7 +135,16 @@ struct Sequence {
 // What a key protocol makes of a sequence: not one of its own, one it knows
 // to give no key, or a key.
 struct Reading {
-  enum Kind : uint8_t { kNotMine, kNothing, kPlain, kExtended, kPasteStarts, kPasteEnds };
+  enum Kind : uint8_t {
+    kNotMine,
+    kNothing,
+    kPlain,
+    kExtended,
+    kEscapeAndPlain,   // Esc and then a plain code: what Esc before a control gives
+    kPasteStarts,
+    kPasteEnds,
+    kKeyboardAnswer,   // the terminal has the progressive keyboard protocol
+  };
   Kind kind = kNotMine;
   uint8_t code = 0;
 };
@@ -160,6 +171,13 @@ Reading ReadPasteMark(const Sequence& s) {
   if (s.middle == "200") return {Reading::kPasteStarts};
   if (s.middle == "201") return {Reading::kPasteEnds};
   return kNotMine;
+}
+
+// The answer to the question about the progressive keyboard protocol:
+// CSI ? flags u.
+Reading ReadKeyboardAnswer(const Sequence& s) {
+  if (!IsCsi(s) || s.final != 'u' || s.middle.empty() || s.middle[0] != '?') return kNotMine;
+  return {Reading::kKeyboardAnswer};
 }
 
 // The Linux console's F1-F5: CSI [ A .. E.
@@ -224,6 +242,86 @@ Reading ReadSs3Key(const Sequence& s) {
   return ExtendedKey(KeyOfLetter(s.final), p.count == 1 ? p.first - 1 : ModifiersOf(p));
 }
 
+// Alt with a key: Esc and then what the key sends alone.
+Reading ReadAltKey(uint8_t byte) {
+  if (byte == 127 || byte == 8) return Extended(14);   // Alt+Backspace
+  if (byte == 13) return Extended(28);                 // Alt+Enter
+  if (const uint8_t scan = AltScanCode(byte)) return Extended(scan);
+  return kNothing;   // Alt with other printable characters has no PC code
+}
+
+// The progressive keyboard protocol's keypad, which it tells from the
+// main keys by codes of its own.
+struct ProtocolKey {
+  int code;
+  uint8_t plain;   // the character the key gives, or 0 and `key`
+  PcKey key;
+};
+constexpr ProtocolKey kProtocolKeypad[] = {
+    {57399, '0', kNoKey}, {57400, '1', kNoKey}, {57401, '2', kNoKey}, {57402, '3', kNoKey},
+    {57403, '4', kNoKey}, {57404, '5', kNoKey}, {57405, '6', kNoKey}, {57406, '7', kNoKey},
+    {57407, '8', kNoKey}, {57408, '9', kNoKey}, {57409, '.', kNoKey}, {57410, '/', kNoKey},
+    {57411, '*', kNoKey}, {57412, '-', kNoKey}, {57413, '+', kNoKey}, {57414, 13, kNoKey},
+    {57415, '=', kNoKey}, {57416, ',', kNoKey}, {57417, 0, kLeft},    {57418, 0, kRight},
+    {57419, 0, kUp},      {57420, 0, kDown},    {57421, 0, kPgUp},    {57422, 0, kPgDn},
+    {57423, 0, kHome},    {57424, 0, kEnd},     {57425, 0, kIns},     {57426, 0, kDel},
+};
+
+// A key of the progressive keyboard protocol (CSI code ; modifiers u) or of
+// xterm's modifyOtherKeys (CSI 27 ; modifiers ; code ~), read as the code
+// the same key gives without them: Esc as Esc, Ctrl with a letter as its
+// control code, Alt with a key as the Alt key.
+Reading ReadProtocolKey(const Sequence& s) {
+  if (!IsCsi(s) || !s.parameters.plain) return kNotMine;
+  const Parameters& p = s.parameters;
+  int code = 0;
+  int modifiers = 0;
+  if (s.final == 'u' && p.count >= 1) {
+    code = p.first;
+    modifiers = ModifiersOf(p);
+  } else if (s.final == '~' && p.count == 3 && p.first == 27) {
+    code = p.third;
+    modifiers = p.second - 1;
+  } else {
+    return kNotMine;
+  }
+  const bool shift = (modifiers & kShift) != 0;
+  const bool alt = (modifiers & (kAlt | kMeta | 32)) != 0;   // 32: the protocol's Meta
+  const bool ctrl = (modifiers & kCtrl) != 0;
+  switch (code) {
+    case 27:
+      return Plain(27);
+    case 13:
+      return alt ? Extended(28) : Plain(13);
+    case 9:
+      return shift ? Extended(15) : Plain(9);
+    case 8:
+    case 127:
+      return alt ? Extended(14) : Plain(8);
+    default:
+      break;
+  }
+  for (const ProtocolKey& pad : kProtocolKeypad) {
+    if (pad.code == code)
+      return pad.plain != 0 ? Plain(pad.plain) : ExtendedKey(pad.key, modifiers);
+  }
+  if (code < 32 || code >= 57344) return kNothing;   // the protocol's other keys: no PC code
+  char32_t ch = static_cast<char32_t>(code);
+  if (shift && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
+  if (ctrl && ch >= 0x40 && ch <= 0x7F) ch &= 0x1F;   // as the terminal sends it without
+  if (ctrl && ch == '?') ch = 127;
+  if (ctrl && ch == ' ') ch = 0;
+  if (ch >= 0x80) {
+    const uint8_t pc = PcOfUnicode(ch);
+    return pc == 0 || alt ? kNothing : Plain(pc);   // Alt has no code for these
+  }
+  const auto byte = static_cast<uint8_t>(ch);
+  if (byte == 0) return kNothing;   // Ctrl+Space, as typed without the protocol
+  if (alt && byte < 0x20 && byte != 8 && byte != 13) return {Reading::kEscapeAndPlain, byte};
+  if (alt) return ReadAltKey(byte);
+  return Plain(byte == 127 ? 8 : byte);
+}
+
 // CSI with parameters (vt220 and xterm): a letter key as CSI 1;m letter,
 // a numbered key as CSI n;m ~, Shift+Tab as CSI Z.
 Reading ReadCsiKey(const Sequence& s) {
@@ -242,16 +340,9 @@ Reading ReadCsiKey(const Sequence& s) {
 // sequence reads it. A protocol more is a row more.
 using Protocol = Reading (*)(const Sequence&);
 constexpr Protocol kProtocols[] = {
-    ReadPasteMark, ReadLinuxConsoleKey, ReadPrivateForm, ReadRxvtKey, ReadSs3Key, ReadCsiKey,
+    ReadPasteMark, ReadKeyboardAnswer, ReadLinuxConsoleKey, ReadPrivateForm,
+    ReadRxvtKey,   ReadSs3Key,         ReadProtocolKey,     ReadCsiKey,
 };
-
-// Alt with a key: Esc and then what the key sends alone.
-Reading ReadAltKey(uint8_t byte) {
-  if (byte == 127 || byte == 8) return Extended(14);   // Alt+Backspace
-  if (byte == 13) return Extended(28);                 // Alt+Enter
-  if (const uint8_t scan = AltScanCode(byte)) return Extended(scan);
-  return kNothing;   // Alt with other printable characters has no PC code
-}
 
 }   // namespace
 
@@ -487,6 +578,13 @@ void KeyDecoder::FinishSequence() {
         break;
       case Reading::kExtended:
         EmitExtended(reading.code);
+        break;
+      case Reading::kEscapeAndPlain:
+        Emit(kEsc);
+        Emit(reading.code);
+        break;
+      case Reading::kKeyboardAnswer:
+        keyboard_protocol_ = true;
         break;
       case Reading::kPasteStarts:
         if (paste_ == 0) paste_ = ++pastes_;

@@ -41,6 +41,10 @@ class KeyDecoder {
   // number of the bracketed paste it came in (1 for the first, 2 ...).
   uint32_t PasteOfNextKey() const { return keys_.front().paste; }
 
+  // Whether the terminal answered the question about the progressive
+  // keyboard protocol (CSI ? u): it has the protocol.
+  bool TerminalHasKeyboardProtocol() const { return keyboard_protocol_; }
+
  private:
   enum class State {
     kGround,
@@ -80,6 +84,7 @@ class KeyDecoder {
   char32_t utf8_value_ = 0;
   int utf8_left_ = 0;
   int utf8_length_ = 0;
+  bool keyboard_protocol_ = false;
   uint32_t paste_ = 0;    // the paste the bytes come in now, 0 outside one
   uint32_t pastes_ = 0;   // pastes begun so far
   struct Code {

@@ -119,6 +119,8 @@ class TerminalConsole : public ConsoleBackend {
         if (n <= 0) TerminalGone(100, "terminal input");
         decoder_->Feed(std::string_view(bytes, static_cast<size_t>(n)));
         last_byte_ms_ = NowMs();
+        // Esc then comes as a sequence of its own, and needs no wait.
+        if (decoder_->TerminalHasKeyboardProtocol()) PushKeyboardProtocol();
       } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         TerminalGone(100, "terminal input");
       }

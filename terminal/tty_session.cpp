@@ -24,8 +24,16 @@ namespace {
 
 // What the signal handlers use, all prepared before the first handler is
 // installed; the handlers only read it and make async-signal-safe calls.
-// Set up: no auto-wrap (the last cell never scrolls), bracketed paste on.
-constexpr char kSetUp[] = "\x1b[?7l\x1b[?2004h";
+// Set up: no auto-wrap (the last cell never scrolls), bracketed paste on,
+// and the question whether the terminal has the progressive keyboard
+// protocol (a terminal without it ignores the question).
+constexpr char kSetUp[] = "\x1b[?7l\x1b[?2004h\x1b[?u";
+// The protocol's first level, where the terminal has it: keys that would
+// be ambiguous (Esc above all) come as sequences of their own. Popped with
+// the rest of the restore.
+constexpr char kPushKeyboard[] = "\x1b[>1u";
+constexpr char kPopKeyboard[] = "\x1b[<u";
+volatile sig_atomic_t keyboard_pushed = 0;
 // Restored: colours (unless the bytes before them did), auto-wrap, cursor,
 // bracketed paste off.
 constexpr char kRestoreColours[] = "\x1b[0m";
@@ -142,6 +150,7 @@ bool EnterRawMode() {
   constexpr tcflag_t kLineModes = ICANON | ECHO | ISIG | IEXTEN;
   if ((now.c_lflag & kLineModes) != 0 || (now.c_iflag & (IXON | ICRNL)) != 0) return false;
   (void)WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
+  if (keyboard_pushed) (void)WriteFully(STDOUT_FILENO, kPushKeyboard, sizeof kPushKeyboard - 1);
   return true;
 }
 
@@ -371,21 +380,43 @@ bool WriteFully(int fd, const char* data, size_t size) {
 
 namespace {
 
+// What the program leaves before the restore string, kept to compose the
+// giving-back text again when the keyboard protocol is pushed.
+char leaving[sizeof(GivingBack::bytes)];
+size_t leaving_size = 0;
+bool leaving_restores_colours = false;
+
+// Composes the text a handler writes into the slot not in use, then
+// switches to it: the leaving bytes, or the colours where they did not put
+// them back, the restore string and the keyboard protocol's pop.
+void ComposeGivingBack() {
+  const std::string_view colours(kRestoreColours, sizeof kRestoreColours - 1);
+  const std::string_view restore(kRestore, sizeof kRestore - 1);
+  const std::string_view pop =
+      keyboard_pushed ? std::string_view(kPopKeyboard, sizeof kPopKeyboard - 1) : "";
+  GivingBack& text = giving_back[1 - giving_back_slot];
+  std::string_view first(leaving, leaving_size);
+  if (!leaving_restores_colours || first.size() + restore.size() + pop.size() > sizeof text.bytes) {
+    first = colours;
+  }
+  first.copy(text.bytes, first.size());
+  restore.copy(text.bytes + first.size(), restore.size());
+  pop.copy(text.bytes + first.size() + restore.size(), pop.size());
+  text.size = first.size() + restore.size() + pop.size();
+  giving_back_slot = 1 - giving_back_slot;
+}
+
 // `bytes` either put the terminal's own colours back themselves or are
 // empty, and the restore string does it.
 void SetGivingBack(std::string_view bytes, bool colours_restored) {
-  constexpr std::string_view colours(kRestoreColours, sizeof kRestoreColours - 1);
-  constexpr std::string_view restore(kRestore, sizeof kRestore - 1);
-  GivingBack& text = giving_back[1 - giving_back_slot];
-  if (bytes.size() + restore.size() > sizeof text.bytes) {
+  if (bytes.size() > sizeof leaving) {
     bytes = {};
     colours_restored = false;
   }
-  const std::string_view first = colours_restored ? bytes : colours;
-  first.copy(text.bytes, first.size());
-  restore.copy(text.bytes + first.size(), restore.size());
-  text.size = first.size() + restore.size();
-  giving_back_slot = 1 - giving_back_slot;
+  bytes.copy(leaving, bytes.size());
+  leaving_size = bytes.size();
+  leaving_restores_colours = colours_restored;
+  ComposeGivingBack();
 }
 
 }   // namespace
@@ -396,6 +427,13 @@ void SetLeavingBytes(std::string_view bytes) {
 
 void LeftOnCleanLine() {
   SetGivingBack({}, true);
+}
+
+void PushKeyboardProtocol() {
+  if (keyboard_pushed || !raw_active) return;
+  keyboard_pushed = 1;   // the pop is ready before the push goes out
+  ComposeGivingBack();
+  (void)WriteFully(STDOUT_FILENO, kPushKeyboard, sizeof kPushKeyboard - 1);
 }
 
 bool StartTtySession() {

@@ -35,6 +35,11 @@ void SetLeavingBytes(std::string_view bytes);
 // terminal's own colours: from now on the restore string alone follows.
 void LeftOnCleanLine();
 
+// The terminal answered the question about the progressive keyboard
+// protocol: turns its first level on, from now on popped on every way out
+// and pushed again on every return from a stop.
+void PushKeyboardProtocol();
+
 // Whether the terminal is taken (raw) now.
 bool TtyTaken();
 

@@ -287,6 +287,50 @@ TEST(TerminalProbeTest, ASequenceSplitAcrossReadsAfterAKeyStaysOneKey) {
   EXPECT_EQ(Codes(session), (std::vector<int>{'a', 0, 72}));
 }
 
+// A terminal that answers the question about the progressive keyboard
+// protocol gets its first level: Esc then comes as CSI 27 u, a key at once
+// however long a lone Esc waits, and the protocol is popped on the way out,
+// by the program's end or by a signal. One that does not answer gets
+// neither, and a lone Esc waits as ever.
+TEST(TerminalProbeTest, TheKeyboardProtocolWhereTheTerminalAnswersForIt) {
+  constexpr std::string_view kQuestion = "\x1b[?u", kPush = "\x1b[>1u", kPop = "\x1b[<u";
+  for (bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "ended by a signal" : "ended by the program");
+    PtySession session({PROBE_PATH, "exit", "escape-wait=60000"});
+    ASSERT_TRUE(session.WaitForText("Keys: 0"));
+    session.Settle();
+    EXPECT_NE(session.Output().find(kQuestion), std::string::npos);
+    EXPECT_EQ(session.Output().find(kPush), std::string::npos) << "pushed before the answer";
+    session.Type("\x1b[?0u");
+    session.Type("\x1b[27u");
+    ASSERT_TRUE(session.WaitForText("Keys: 1 ")) << "no Esc within a wait a minute long";
+    EXPECT_EQ(Codes(session), std::vector<int>{27});
+    const size_t pushed = session.Output().find(kPush);
+    EXPECT_NE(pushed, std::string::npos);
+    if (by_signal) {
+      session.Signal(SIGTERM);
+    } else {
+      session.Type("~");
+    }
+    ASSERT_TRUE(session.WaitExit().has_value());
+    session.Settle(50, 1000);
+    const size_t popped = session.Output().rfind(kPop);
+    ASSERT_NE(popped, std::string::npos) << "never popped";
+    EXPECT_GT(popped, pushed);
+  }
+
+  PtySession session({PROBE_PATH, "exit", "escape-wait=60000"});
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  session.Settle();
+  session.Type("\x1b");
+  EXPECT_FALSE(session.WaitForText("Keys: 1 ", 500)) << "a lone Esc without its wait";
+  session.Signal(SIGTERM);
+  ASSERT_TRUE(session.WaitExit().has_value());
+  session.Settle(50, 1000);
+  EXPECT_EQ(session.Output().find(kPush), std::string::npos);
+  EXPECT_EQ(session.Output().find(kPop), std::string::npos);
+}
+
 TEST(TerminalProbeTest, KeysTypedBeforeStartAndDuringDelayAreKept) {
   PtySession session(Probe("delay"), PtyOptions{80, 25, {}, "xy"});
   ASSERT_TRUE(session.WaitForText("Keys: 2")) << session.ScreenText();

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/support/scratch_directory.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

@@ -136,6 +136,40 @@ const Group kGroups[] = {
          {"Esc then a sequence", "\x1b\x1b[A", {27, 0, 72}},
          {"Esc before a non-ASCII character", "\x1b\xc3\xa9", {27, 130}},
      }},
+    {"ProgressiveKeyboardProtocol",
+     {
+         // CSI code ; modifiers u, and xterm's CSI 27 ; modifiers ; code ~:
+         // the codes the same keys give without them.
+         {"Esc, whole at once: no wait", "\x1b[27u", {27}},
+         {"Esc twice and a letter", "\x1b[27u\x1b[27ua", {27, 27, 'a'}},
+         {"Ctrl+c is page-down, Ctrl+s and Ctrl+q arrive",
+          "\x1b[99;5u\x1b[115;5u\x1b[113;5u",
+          {3, 19, 17}},
+         {"Ctrl+[ is Esc, Ctrl+? Backspace", "\x1b[91;5u\x1b[63;5u", {27, 8}},
+         {"Ctrl+Space as typed without the protocol: nothing", "\x1b[32;5ua", {'a'}},
+         {"Alt+x, Alt+Shift+x", "\x1b[120;3u\x1b[120;4u", {0, 45, 0, 45}},
+         {"Alt+1, Alt as Meta", "\x1b[49;3u\x1b[49;33u", {0, 120, 0, 120}},
+         {"Ctrl+Alt+x: Esc then ^X, as without it", "\x1b[120;7u", {27, 24}},
+         {"Enter, Alt+Enter, Tab, Shift+Tab",
+          "\x1b[13u\x1b[13;3u\x1b[9u\x1b[9;2u",
+          {13, 0, 28, 9, 0, 15}},
+         {"Backspace, Alt+Backspace", "\x1b[127u\x1b[127;3u", {8, 0, 14}},
+         {"keypad digits and Enter", "\x1b[57399u\x1b[57408u\x1b[57414u", {'0', '9', 13}},
+         {"keypad arrows, Ctrl+keypad Home",
+          "\x1b[57417u\x1b[57420u\x1b[57423;5u",
+          {0, 75, 0, 80, 0, 119}},
+         {"a shifted letter reported with Shift", "\x1b[97;2u", {'A'}},
+         {"a character of code page 437", "\x1b[233u", {130}},
+         {"keys with no PC code: media, F13, a lone modifier",
+          "\x1b[57428u\x1b[57376u\x1b[57441;2u",
+          {}},
+         {"lock modifiers change nothing", "\x1b[99;69u\x1b[99;133u", {3, 3}},
+         {"xterm's modifyOtherKeys", "\x1b[27;5;99~\x1b[27;3;120~\x1b[27;1;27~", {3, 0, 45, 27}},
+         {"the answer to the question is no key", "\x1b[?1u\x1b[?0ua", {'a'}},
+         {"arrows and function keys keep their forms",
+          "\x1b[A\x1b[1;5D\x1b[15~\x1b[P",
+          {0, 72, 0, 115, 0, 63, 0, 59}},
+     }},
     {"SeveralFormsOfOneKey",
      {
          {"Home forms", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {0, 71, 0, 71, 0, 71, 0, 71}},
@@ -219,6 +253,26 @@ INSTANTIATE_TEST_SUITE_P(KeyDecoderTest, KeyProtocolTest, ::testing::ValuesIn(kG
 
 // A string is discarded to its terminator however long it is: a terminal's
 // reply of some kilobytes (a clipboard in OSC 52, say) types nothing.
+// The answer to CSI ? u says the terminal has the protocol, whole or
+// split across reads; nothing else does.
+TEST(KeyDecoderTest, TellsWhetherTheTerminalHasTheKeyboardProtocol) {
+  struct Answer {
+    const char* bytes;
+    bool has;
+  };
+  constexpr Answer kAnswers[] = {
+      {"\x1b[?0u", true},  {"\x1b[?1u", true}, {"x\x1b[?31uy", true},        {"\x1b[?1;2c", false},
+      {"\x1b[27u", false}, {"\x1b[?u", true},  {"\x1b[?2004h\x1bOu", false},
+  };
+  for (const Answer& answer : kAnswers) {
+    for (bool byte_by_byte : {false, true}) {
+      KeyDecoder decoder;
+      Decode(decoder, answer.bytes, byte_by_byte);
+      EXPECT_EQ(decoder.TerminalHasKeyboardProtocol(), answer.has) << answer.bytes;
+    }
+  }
+}
+
 TEST(KeyDecoderTest, DiscardsAStringOfAnyLengthToItsTerminator) {
   struct Ending {
     const char* what;

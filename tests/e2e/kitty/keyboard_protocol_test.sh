@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The progressive keyboard protocol in a real terminal that has it: kitty on
+# a virtual X display (software GL), keys pressed through the X server.
+# With the lone Esc's wait a minute long, Esc must still show at once; once
+# the program has ended, by itself or by a signal, Esc reaches the next
+# program as the single byte it was before.
+#
+#   keyboard_protocol_test.sh PROBE
+set -euo pipefail
+probe="$1"
+work="$(mktemp -d /tmp/kitty_keyboard.XXXXXX)"
+display=":$((90 + RANDOM % 400))"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+screen_text() { kitty @ --to "unix:$work/kitty" get-text 2>/dev/null; }
+wait_for() {   # text, tenths of a second
+  for _ in $(seq "$2"); do screen_text | grep -qF -- "$1" && return 0; sleep 0.1; done
+  echo "not on the screen: $1"; screen_text; return 1
+}
+
+for ending in key signal; do
+  title="keyboard-$ending-$$"
+  kitty -o allow_remote_control=yes --listen-on "unix:$work/kitty" --title "$title" \
+    sh -c "sh -c 'echo \$\$ >$work/probe.pid; exec $probe exit escape-wait=60000'; echo ENDED; cat -v" \
+    >"$work/kitty.log" 2>&1 &
+  pids+=($!)
+  wait_for "Keys: 0" 200
+  window="$(xdotool search --name "$title" | head -1)"
+  xdotool windowfocus --sync "$window"
+  xdotool key Escape
+  wait_for "Keys: 1 " 30   # three seconds, against a wait of sixty
+  if [[ "$ending" == key ]]; then
+    xdotool key asciitilde
+  else
+    kill -TERM "$(cat "$work/probe.pid")"
+  fi
+  wait_for "ENDED" 50
+  xdotool key Escape a Return
+  wait_for "^[a" 30   # Esc as the one byte again: the protocol popped
+  kill "${pids[-1]}"
+  rm -f "$work/kitty"*
+  echo "ended by $ending: Esc at once, the protocol popped"
+done
