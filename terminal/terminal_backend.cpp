@@ -141,9 +141,9 @@ class TerminalConsole : public ConsoleBackend {
     EndTtySession();
     if (!report.empty()) {   // on the clean line, and the line after it clean too
       const std::string line = report + "\r\n";
-      (void)WriteFully(STDERR_FILENO, line.data(), line.size());
+      (void)WriteWhileTaken(STDERR_FILENO, line.data(), line.size(), kGiveUpWaitMs);
       if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
-        (void)WriteFully(STDOUT_FILENO, line.data(), line.size());
+        (void)WriteWhileTaken(STDOUT_FILENO, line.data(), line.size(), kGiveUpWaitMs);
       }
     }
     std::exit(code);
@@ -213,11 +213,16 @@ class TerminalConsole : public ConsoleBackend {
   // comes where the shell left the cursor.
   void FlushAtEnd() {
     if (!TtyTaken() || gone_ || shown_ == nullptr) return;
+    at_end_ = true;
     if (renderer_->Drawn() || HoldsText(*shown_)) Flush();
   }
 
+  // At the end a terminal that takes nothing is given up on: the restore
+  // then goes out in place of what it did not take.
   void Send(std::string_view bytes) {
-    if (!WriteFully(STDOUT_FILENO, bytes.data(), bytes.size())) {
+    if (at_end_) {
+      (void)WriteWhileTaken(STDOUT_FILENO, bytes.data(), bytes.size(), kGiveUpWaitMs);
+    } else if (!WriteFully(STDOUT_FILENO, bytes.data(), bytes.size())) {
       TerminalGone(101, "terminal output");
     }
   }
@@ -237,6 +242,7 @@ class TerminalConsole : public ConsoleBackend {
   int rows_ = kScreenRows;
   bool gone_ = false;
   bool update_pending_ = false;
+  bool at_end_ = false;   // on the way out: the terminal is no longer waited for
   // When the last bytes came: the wait for the rest of a sequence runs from
   // there, across calls, as a read can end with the start of one.
   int64_t last_byte_ms_ = 0;

@@ -532,6 +532,69 @@ TEST_F(UidemoFaults, ASaveBeyondTheFileSizeLimitEndsWithItsErrorNumber) {
   EXPECT_EQ(ReadFileBytes("IO23.CFG"), old_record);
 }
 
+// A save that fails while the terminal reads nothing: the program ends by
+// itself all the same, and a signal sent while its end waits on the
+// terminal ends it at once, as the signal would anywhere else. Either way
+// the terminal, once it reads again, gets the reset and the failure line.
+TEST_F(UidemoFaults, ASaveThatFailsWhileTheTerminalReadsNothingStillEnds) {
+  struct Case {
+    const char* name;
+    int signal_number;   // 0: none
+  };
+  constexpr Case kCases[] = {
+      {"no signal", 0},   {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT},
+      {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT},
+  };
+  PtyOptions no_room;
+  no_room.in_child = [] {
+    const rlimit no_bytes{0, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &no_bytes);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PtySession session({UIDEMO_PATH}, no_room);
+    ToTheMenu(session);
+    session.Type("4\r");
+    ASSERT_TRUE(session.WaitForText("CHANGE COLORS")) << session.ScreenText();
+    session.Settle();
+    session.Type("1\r\r");
+    ASSERT_TRUE(session.WaitForText("Is this OK? (Y/N)")) << session.ScreenText();
+    session.Settle();
+    ASSERT_GT(session.FillOutput(), 0u);
+    session.Type("y");   // the echo, the failure and the end wait on the terminal
+    if (c.signal_number != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      session.Signal(c.signal_number);
+    }
+    // Nothing is read from the terminal until the program has ended.
+    const auto start = Clock::now();
+    bool running = true;
+    while (running && Clock::now() - start < std::chrono::milliseconds(2 * kPromptMs)) {
+      running = !HasEnded(session.Pid());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(running) << "still waiting on the terminal " << 2 * kPromptMs << " ms on";
+    const Ending end = WaitForEnd(session);
+    if (c.signal_number != 0) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, c.signal_number));
+    } else {
+      ASSERT_TRUE(end.status.has_value());
+      EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == EFBIG)
+          << DescribeStatus(*end.status);
+    }
+    session.Settle(50, 1000);
+    ExpectTerminalRestored(session);
+    if (c.signal_number == 0) {
+      EXPECT_NE(session.ScreenText().find("Runtime error 027 at SaveSettings."), std::string::npos)
+          << session.ScreenText();
+    }
+    ExpectTheScreenPartRestored(session);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{}) << "a temporary file left";
+  }
+}
+
 // The probe lists every code it reads and redraws its list for each: 10,000
 // keys typed in one go, far faster than it redraws, arrive all and in order.
 // (Before a program has the terminal in raw mode, the terminal driver keeps
