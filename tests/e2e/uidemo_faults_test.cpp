@@ -463,6 +463,29 @@ TEST_F(UidemoFaults, APastedRunOfRefusedKeysClicksOnceAndTypedOnesEach) {
   EXPECT_EQ(session.Bells(), before_typing + 3);
 }
 
+// Terminal strings of some kilobytes (a long title, a clipboard reply)
+// arriving while a field is edited type nothing into it and click nothing.
+TEST_F(UidemoFaults, ALongTerminalStringTypesNothing) {
+  const std::string kStrings[] = {
+      "\x1b]0;" + std::string(4111, 'Q') + "\a",
+      "\x1b]52;c;" + std::string(4300, 'Q') + "\x1b\\",
+      "\x1bP" + std::string(5000, 'Q') + "\x1b\\",
+      "\x1b_" + std::string(5000, 'Q') + "\x18",
+  };
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  session.Type("2\r");
+  ASSERT_TRUE(session.WaitForText("SCREEN 1 -- STRINGS")) << session.ScreenText();
+  session.Settle();
+  const int bells = session.Bells();
+  for (const std::string& bytes : kStrings) session.Type(bytes);
+  session.Type("abc");
+  ASSERT_TRUE(session.WaitForText("First name: abc")) << session.ScreenText();
+  session.Settle();
+  EXPECT_EQ(session.ScreenText().find("QQ"), std::string::npos) << session.ScreenText();
+  EXPECT_EQ(session.Bells(), bells);
+}
+
 // Something other than a regular file as "IO23.CFG" at the start: nothing
 // is read from it and nothing waits on it; the program starts at once in the
 // default colours, and the keys typed reach the title screen.
