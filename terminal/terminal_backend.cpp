@@ -233,22 +233,20 @@ class TerminalConsole : public ConsoleBackend {
   void FlushAtEnd() {
     if (!TtyTaken() || gone_ || presented_ == nullptr) return;
     if (!renderer_->Drawn() && !HoldsText(*presented_)) return;
-    at_end_ = true;
     if (TakeRedrawRequest()) {
       UpdateSize();
       renderer_->Invalidate();
     }
     update_pending_ = false;
-    Send(renderer_->RenderAndLeave(*presented_, columns_, rows_));
-    LeftOnCleanLine();
+    // A terminal that takes nothing is given up on here: the restore string
+    // prepared with the update before, the way to the clean line and the
+    // colours in it, then goes out in place of what it did not take.
+    const std::string last = renderer_->RenderAndLeave(*presented_, columns_, rows_);
+    if (WriteWhileTaken(STDOUT_FILENO, last.data(), last.size(), kGiveUpWaitMs)) LeftOnCleanLine();
   }
 
-  // At the end a terminal that takes nothing is given up on: the restore
-  // then goes out in place of what it did not take.
   void Send(std::string_view bytes) {
-    if (at_end_) {
-      (void)WriteWhileTaken(STDOUT_FILENO, bytes.data(), bytes.size(), kGiveUpWaitMs);
-    } else if (!WriteFully(STDOUT_FILENO, bytes.data(), bytes.size())) {
+    if (!WriteFully(STDOUT_FILENO, bytes.data(), bytes.size())) {
       TerminalGone(101, "terminal output");
     }
   }
@@ -270,7 +268,6 @@ class TerminalConsole : public ConsoleBackend {
   bool gone_ = false;
   bool stopped_ = false;
   bool update_pending_ = false;
-  bool at_end_ = false;   // on the way out: the terminal is no longer waited for
   // When the last bytes came: the wait for the rest of a sequence runs from
   // there, across calls, as a read can end with the start of one.
   int64_t last_byte_ms_ = 0;
