@@ -179,9 +179,9 @@ class TerminalConsole : public ConsoleBackend {
   [[noreturn]] void Exit(int code, const std::string& report) override {
     if (!report.empty()) {   // on the clean line, and the line after it clean too
       const std::string line = report + "\r\n";
-      (void)WriteFully(STDERR_FILENO, line.data(), line.size());
+      (void)WriteWhileTaken(STDERR_FILENO, line.data(), line.size(), kGiveUpWaitMs);
       if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
-        (void)WriteFully(STDOUT_FILENO, line.data(), line.size());
+        (void)WriteWhileTaken(STDOUT_FILENO, line.data(), line.size(), kGiveUpWaitMs);
       }
     }
     std::exit(code);
@@ -226,12 +226,23 @@ class TerminalConsole : public ConsoleBackend {
     Send(update);
   }
 
-  // The last screen, at the end. One with no text on it that was never
-  // drawn is not: the terminal keeps what it showed, and a failure line
-  // comes where the shell left the cursor.
+  // The last screen, at the end, and the way to the clean line below it in
+  // the same write. One with no text on it that was never drawn is not: the
+  // terminal keeps what it showed, and a failure line comes where the shell
+  // left the cursor.
   void FlushAtEnd() {
     if (!TtyTaken() || gone_ || presented_ == nullptr) return;
-    if (renderer_->Drawn() || HoldsText(*presented_)) Flush();
+    if (!renderer_->Drawn() && !HoldsText(*presented_)) return;
+    if (TakeRedrawRequest()) {
+      UpdateSize();
+      renderer_->Invalidate();
+    }
+    update_pending_ = false;
+    // A terminal that takes nothing is given up on here: the restore string
+    // prepared with the update before, the way to the clean line and the
+    // colours in it, then goes out in place of what it did not take.
+    const std::string last = renderer_->RenderAndLeave(*presented_, columns_, rows_);
+    if (WriteWhileTaken(STDOUT_FILENO, last.data(), last.size(), kGiveUpWaitMs)) LeftOnCleanLine();
   }
 
   void Send(std::string_view bytes) {

@@ -26,8 +26,10 @@ namespace {
 // installed; the handlers only read it and make async-signal-safe calls.
 // Set up: no auto-wrap (the last cell never scrolls), bracketed paste on.
 constexpr char kSetUp[] = "\x1b[?7l\x1b[?2004h";
-// Restored: colours, auto-wrap, cursor, bracketed paste off.
-constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
+// Restored: colours (unless the bytes before them did), auto-wrap, cursor,
+// bracketed paste off.
+constexpr char kRestoreColours[] = "\x1b[0m";
+constexpr char kRestore[] = "\x1b[?7h\x1b[?25h\x1b[?2004l";
 termios saved_modes;
 termios raw_modes;
 volatile sig_atomic_t raw_active = 0;
@@ -64,9 +66,6 @@ constexpr int kFatalSignals[] = {
 #endif
 };
 
-// How long a fatal signal waits for the terminal to take the restore string.
-constexpr int kSignalRestoreWaitMs = 250;
-
 ssize_t SystemWrite(int fd, const void* data, size_t size) {
   return write(fd, data, size);
 }
@@ -99,29 +98,42 @@ bool SetModes(const termios& modes) {
   }
 }
 
-// Safe in a signal handler. With `wait_ms` at -1 the restore string waits
-// for the terminal as long as it takes.
+// How a restore waits for the terminal to take the restore string.
+enum class RestoreWait {
+  kAsLongAsItTakes,   // a stop: the program waits anyway
+  kWhileTaken,        // the end: as long as the terminal reads, then as a signal does
+  kLimited,           // a fatal signal: within kGiveUpWaitMs
+};
+
+// Safe in a signal handler.
 // The flag is cleared only once the modes are back, so a signal that comes
 // while an ordinary restore is stuck writing still puts them back. Should the
 // terminal refuse its old modes, nothing more can be done: the modes are
 // the terminal's to keep.
-void RestoreTerminal(int wait_ms = -1) {
+void RestoreTerminal(RestoreWait wait) {
   if (!raw_active) return;
   StopSpeaker();
   const GivingBack& text = giving_back[giving_back_slot];
-  if (wait_ms < 0) {
-    (void)WriteFully(STDOUT_FILENO, text.bytes, text.size);
-  } else {
-    WriteAheadWithin(STDOUT_FILENO, text.bytes, text.size, wait_ms);
+  switch (wait) {
+    case RestoreWait::kAsLongAsItTakes:
+      (void)WriteFully(STDOUT_FILENO, text.bytes, text.size);
+      break;
+    case RestoreWait::kWhileTaken:
+      if (WriteWhileTaken(STDOUT_FILENO, text.bytes, text.size, kGiveUpWaitMs)) break;
+      [[fallthrough]];
+    case RestoreWait::kLimited:
+      WriteAheadWithin(STDOUT_FILENO, text.bytes, text.size, kGiveUpWaitMs);
+      break;
   }
   (void)SetModes(saved_modes);
   raw_active = 0;
 }
 
-// Restores for good: the program is ending.
+// Restores for good: the program is ending. A terminal that has stopped
+// reading cannot hold the end for good.
 void RestoreAtEnd() {
   ending = 1;
-  RestoreTerminal();
+  RestoreTerminal(RestoreWait::kWhileTaken);
 }
 
 void WakeReader() {
@@ -156,7 +168,7 @@ void SetDefaultAction(int signal_number) {
 
 void OnFatalSignal(int signal_number) {
   ending = 1;
-  RestoreTerminal(kSignalRestoreWaitMs);
+  RestoreTerminal(RestoreWait::kLimited);
   SetDefaultAction(signal_number);
   // Delivered with the default action once this returns. The C library's
   // raise refuses the signals it keeps; kill does not.
@@ -186,7 +198,7 @@ bool InForeground() {
 // way back leaves nothing to do here: the keys read as they come.
 void OnStop(int) {
   const int saved_errno = errno;
-  RestoreTerminal();
+  RestoreTerminal(RestoreWait::kAsLongAsItTakes);
   raise(SIGSTOP);
   // Continued. In the background the terminal is the shell's: the program
   // takes it again when it is brought back to the foreground.
@@ -356,6 +368,29 @@ void WriteWithin(int fd, const char* data, size_t size, int wait_ms,
   }
 }
 
+bool WriteWhileTaken(int fd, const char* data, size_t size, int idle_ms) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);   // the file is shared: put back below
+  bool taken = true;
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    pollfd out{fd, POLLOUT, 0};
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || poll(&out, 1, idle_ms) <= 0) {
+      taken = false;
+      break;
+    }
+  }
+  fcntl(fd, F_SETFL, flags);
+  return taken;
+}
+
 bool WriteFully(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
@@ -367,14 +402,33 @@ bool WriteFully(int fd, const char* data, size_t size) {
   return true;
 }
 
-void SetLeavingBytes(std::string_view bytes) {
+namespace {
+
+// `bytes` either put the terminal's own colours back themselves or are
+// empty, and the restore string does it.
+void SetGivingBack(std::string_view bytes, bool colours_restored) {
+  constexpr std::string_view colours(kRestoreColours, sizeof kRestoreColours - 1);
   constexpr std::string_view restore(kRestore, sizeof kRestore - 1);
   GivingBack& text = giving_back[1 - giving_back_slot];
-  if (bytes.size() + restore.size() > sizeof text.bytes) bytes = {};
-  bytes.copy(text.bytes, bytes.size());
-  restore.copy(text.bytes + bytes.size(), restore.size());
-  text.size = bytes.size() + restore.size();
+  if (bytes.size() + restore.size() > sizeof text.bytes) {
+    bytes = {};
+    colours_restored = false;
+  }
+  const std::string_view first = colours_restored ? bytes : colours;
+  first.copy(text.bytes, first.size());
+  restore.copy(text.bytes + first.size(), restore.size());
+  text.size = first.size() + restore.size();
   giving_back_slot = 1 - giving_back_slot;
+}
+
+}   // namespace
+
+void SetLeavingBytes(std::string_view bytes) {
+  SetGivingBack(bytes, !bytes.empty());
+}
+
+void LeftOnCleanLine() {
+  SetGivingBack({}, true);
 }
 
 bool StartTtySession() {

@@ -11,6 +11,10 @@
 
 namespace quarnelbrook::detail {
 
+// How long the way out waits for a terminal that takes nothing (stopped, or
+// its window frozen) before it gives up on it.
+inline constexpr int kGiveUpWaitMs = 250;
+
 // Takes over the terminal on standard input and output: saves its modes,
 // installs the signal handlers, switches to raw mode (TCSANOW: keys typed
 // before the program was ready stay to be read) and sends the set-up string.
@@ -18,16 +22,24 @@ namespace quarnelbrook::detail {
 // the caller then ends the program, which puts back whatever was changed.
 bool StartTtySession();
 
-// Puts the terminal back as it was, waiting as long as it takes for the
-// terminal to read the restore string. For good: a later continue signal
-// does not take the terminal again. Does nothing when it is not taken.
+// Puts the terminal back as it was, waiting for the terminal to take the
+// restore string as long as it goes on taking bytes; a terminal that takes
+// nothing for a quarter of a second is given the string as a fatal signal
+// gives it. For good: a later continue signal does not take the terminal
+// again. Does nothing when it is not taken.
 void EndTtySession();
 
 // Sets the bytes sent just before the restore string whenever the terminal
 // is given back (every way out, a stop): where the program leaves the
-// cursor. Not for a signal handler; a handler that comes meanwhile sends the
-// bytes set before. Bytes too long for the prepared space are left out.
+// cursor, in the terminal's own colours (the restore string then leaves
+// the colours alone). Not for a signal handler; a handler that comes
+// meanwhile sends the bytes set before. Bytes too long for the prepared
+// space are left out.
 void SetLeavingBytes(std::string_view bytes);
+
+// The program's own output has left the cursor on its clean line in the
+// terminal's own colours: from now on the restore string alone follows.
+void LeftOnCleanLine();
 
 // Whether the terminal is taken (raw) now.
 bool TtyTaken();
@@ -45,6 +57,10 @@ bool ReadWindowSize(int& columns, int& rows);
 // Writes all of `data` to `fd`, waiting as long as it takes; false when it
 // gives up on an error. Async-signal-safe.
 bool WriteFully(int fd, const char* data, size_t size);
+
+// Writes `data` to `fd` as long as the terminal goes on taking it; false
+// when it took nothing for `idle_ms`, or on an error. Async-signal-safe.
+bool WriteWhileTaken(int fd, const char* data, size_t size, int idle_ms);
 
 // The calls that write to a terminal's output: the system's, or a test's
 // stand-in for a terminal that reads nothing.
