@@ -138,20 +138,25 @@ job_installed_example() {
   build_example "$prefix" "$example" "$prefix/lib/pkgconfig"
 }
 
-build_example() {   # build_example <prefix> <build dir> <pkg-config dir>
+# build_example <prefix> <build dir> <pkg-config dir> [pkg-config option...]:
+# the pkg-config options say where a tree lies that is not at its prefix.
+build_example() {
   local prefix="$1" example="$2" pc_dir="$3"
+  local pc=(env PKG_CONFIG_PATH="$pc_dir" pkg-config "${@:4}")
   progress "building the example against $prefix"
   cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
   cmake --build "$example" -j "$jobs_cpu"
   ctest --test-dir "$example" --output-on-failure
-  # Static libraries: --static brings the terminal's own ncursesw along.
+  # Static libraries: --static brings the terminal's own ncursesw along. The
+  # compiler's own standard: the flags must bring the one the headers need.
   local flags
-  flags="$(PKG_CONFIG_PATH="$pc_dir" pkg-config --static --cflags --libs \
-    quarnelbrook-datelib quarnelbrook-terminal)"
+  flags="$("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-terminal)"
+  echo "pkg-config: $flags"
+  [[ "$flags" != *"/../"* ]] || { echo "the pkg-config paths are not plain"; return 1; }
   # shellcheck disable=SC2086
-  c++ -std=c++20 -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
+  c++ -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
     $flags -o "$example/member_form_pkgconfig"
-  [[ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion quarnelbrook-datelib)" == "$version" ]]
+  [[ "$("${pc[@]}" --modversion quarnelbrook-datelib)" == "$version" ]]
 }
 
 # The Debian packages: built with Debian's hardening flags, checked by
@@ -184,7 +189,8 @@ job_debian_packages() {
 
   local pc_dir
   pc_dir="$(dirname "$(find "$root" -name quarnelbrook-datelib.pc)")"
-  build_example "$root/usr" "$dir/example" "$pc_dir"
+  # The files name /usr, where the packages would install them.
+  build_example "$root/usr" "$dir/example" "$pc_dir" --define-variable=prefix="$root/usr"
 
   progress "rendering the manual pages"
   local pages=("$root"/usr/share/man/man*/*.gz) rendered
