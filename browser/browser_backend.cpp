@@ -31,6 +31,7 @@ EM_ASYNC_JS(void, PageWait, (int ms), { await Module.qbConsole.wait(ms); });
 EM_JS(void, PageBell, (), { Module.qbConsole.bell(); });
 EM_JS(void, PageStartTone, (int hz), { Module.qbConsole.startTone(hz); });
 EM_JS(void, PageStopTone, (), { Module.qbConsole.stopTone(); });
+EM_JS(int, PageToneLeftOut, (), { return Module.qbConsole.toneLeftOut() ? 1 : 0; });
 EM_JS(int, PageToday, (), {
   const now = new Date();
   return now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
@@ -80,8 +81,11 @@ class BrowserConsole : public ConsoleBackend {
 
   void StopTone() override { PageStopTone(); }
 
+  // Within a paste only the first tone sounds (the page decides, as it
+  // knows the pastes); the wait of a tone left out is left out with it.
   void Delay(uint16_t ms) override {
     Flush();
+    if (PageToneLeftOut()) return;
     PageWait(ms);
   }
 

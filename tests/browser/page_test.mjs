@@ -10,7 +10,8 @@ import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  colorsAt, differences, expectedScreens, launch, pictureOf, pixelsDifferingFrom, rowText,
+  PICTURE_VIEWPORT, colorsAt, differences, expectedScreens, launch, pictureOf, pixelsDifferingFrom,
+  rowText,
   screenOf, serve, settle, typeCodes, typeText, withPage,
 } from './page_driver.mjs';
 
@@ -68,7 +69,7 @@ describe('the screens of the terminal build', () => {
         assert.equal(await pixelsDifferingFrom(page, committed), 0,
           `${file} differs from what the page draws: node tests/browser/draw_pictures.mjs draws it again`);
         assert.deepEqual(problems, []);
-      });
+      }, { viewport: PICTURE_VIEWPORT });
     });
   }
 });
