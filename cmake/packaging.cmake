@@ -4,7 +4,8 @@
 #   uidemo               the program in bin/, uidemo(1)
 #   libquarnelbrook-dev  headers, static libraries, the CMake package, the
 #                        pkg-config files, the version header, section 3 pages,
-#                        and quarnelbrook-screen-svg(1) when the tools are built
+#                        the examples, and quarnelbrook-screen-svg(1) when the
+#                        tools are built
 #
 # Both carry the licence as share/doc/<package>/copyright and the release
 # notes as share/doc/<package>/changelog.gz. A plain `cmake --install`
@@ -145,6 +146,11 @@ foreach(page IN LISTS QB_MAN_PAGES)
     COMPONENT ${QB_MAN_COMPONENT_${page}})
 endforeach()
 
+# The examples the guide points to, with the CMakeLists.txt that builds them
+# against the installed libraries.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev}/examples COMPONENT dev)
+
 foreach(component uidemo dev)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_${component}}
@@ -188,6 +194,6 @@ editors for text, integer, real and yes/no fields, and a date library with
 calendar arithmetic, date texts and a masked date field.
 
 This package holds the headers, the static libraries, a CMake package,
-pkg-config files, the manual pages of section 3, and
+pkg-config files, the manual pages of section 3, examples, and
 quarnelbrook-screen-svg, which draws a screen image as an SVG picture.")
 include(CPack)

@@ -143,8 +143,10 @@ job_installed_example() {
 build_example() {
   local prefix="$1" example="$2" pc_dir="$3"
   local pc=(env PKG_CONFIG_PATH="$pc_dir" pkg-config "${@:4}")
+  local examples="$prefix/share/doc/libquarnelbrook-dev/examples"   # as installed
   progress "building the example against $prefix"
-  cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
+  rm -rf "$example"
+  cmake -S "$examples" -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
   cmake --build "$example" -j "$jobs_cpu"
   ctest --test-dir "$example" --output-on-failure
   # Static libraries: --static brings the terminal's own ncursesw along. The
@@ -154,9 +156,43 @@ build_example() {
   echo "pkg-config: $flags"
   [[ "$flags" != *"/../"* ]] || { echo "the pkg-config paths are not plain"; return 1; }
   # shellcheck disable=SC2086
-  c++ -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
+  c++ -Wall -Wextra -Werror -I"$examples" "$examples/member_form.cpp" "$examples/main.cpp" \
     $flags -o "$example/member_form_pkgconfig"
   [[ "$("${pc[@]}" --modversion quarnelbrook-datelib)" == "$version" ]]
+  build_guide_program "$prefix" "$example/guide" "${pc[@]}"
+}
+
+# The complete program of docs/guide.md, its test and its CMakeLists.txt,
+# each a block whose opening line names its file, copied out of the page and
+# built and run as the page says: with CMake, and with pkg-config on the
+# compiler's default standard.
+build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config command...>
+  local prefix="$1" dir="$2" pc=("${@:3}")
+  progress "building the guide's program against $prefix"
+  rm -rf "$dir"
+  mkdir -p "$dir/source"
+  awk -v dir="$dir/source" '
+    /^```[a-z]+ [A-Za-z0-9_.]+$/ { file = dir "/" $2; next }
+    /^```$/ { if (file != "") close(file); file = ""; next }
+    file != "" { print > file }' docs/guide.md
+  local files
+  files="$(cd "$dir/source" && ls | tr '\n' ' ')"
+  echo "copied out of the guide: $files"
+  [[ "$files" == "CMakeLists.txt visit.cpp visit_form.h visit_form_check.cpp " ]]
+  cmake -S "$dir/source" -B "$dir/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
+  cmake --build "$dir/cmake"
+  ctest --test-dir "$dir/cmake" --output-on-failure
+  (
+    cd "$dir/source"
+    # shellcheck disable=SC2046
+    c++ -Wall -Wextra -Werror -o ../visit visit.cpp \
+      $("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-terminal)
+    # shellcheck disable=SC2046
+    c++ -Wall -Wextra -Werror -o ../visit_form_check visit_form_check.cpp \
+      $("${pc[@]}" --cflags --libs quarnelbrook-datelib)
+  )
+  "$dir/visit_form_check"
 }
 
 # The Debian packages: built with Debian's hardening flags, checked by
