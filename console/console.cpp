@@ -110,6 +110,7 @@ void UseBackend(ConsoleBackend* chosen) {
 
 void InitConsole() {
   ConsoleBackend& out = Backend();
+  out.Start();
   const uint8_t mode = out.VideoMode();
   // A graphics mode would be switched to colour text; only text modes exist here.
   screen.video_mode = (mode == 7) ? 7 : 3;
@@ -213,7 +214,20 @@ SystemDate GetSystemDate() {
   return Backend().Today();
 }
 
+bool RecordFileExists(std::string_view name, int& error) {
+  return Backend().RecordFileExists(name, error);
+}
+
+int ReadRecordFile(std::string_view name, std::span<uint8_t> record) {
+  return Backend().ReadRecordFile(name, record);
+}
+
+int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
+  return Backend().WriteRecordFile(name, record);
+}
+
 void ExitProgram(int code) {
+  Backend().Stop();
   Backend().Exit(code, std::string());
   std::abort();   // a backend's Exit never returns
 }
@@ -225,6 +239,7 @@ std::string RunTimeErrorLine(int code, std::string_view place) {
 }
 
 void RunTimeError(int code, std::string_view place) {
+  Backend().Stop();
   Backend().Exit(code, RunTimeErrorLine(code, place));
   std::abort();
 }

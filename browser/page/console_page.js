@@ -1,7 +1,8 @@
 // The page's side of the browser console: draws the program's 80x25 screen
 // on a canvas (with its text laid over it, screen_text.js), turns keyboard
 // events into the PC's key codes (and touches, touch_keys.js), plays the
-// speaker through Web Audio and keeps "IO23.CFG" in the browser's storage.
+// speaker through Web Audio and keeps the program's record files in the
+// browser's storage.
 // The program (uidemo.js) calls the functions of Module.qbConsole.
 'use strict';
 
@@ -13,8 +14,6 @@
   let PALETTE = null;
   const CURSOR_BLINK_MS = 114; // the PC's cursor: 8 of its 70 frames a second on, 8 off
   const STORAGE_PREFIX = 'quarnelbrook/';   // before a file's name, as its storage key
-  const SETTINGS_KEY = STORAGE_PREFIX + 'IO23.CFG';
-  const SETTINGS_PATH = '/IO23.CFG';
 
   // ---------------------------------------------------------------------------
   // Keys
@@ -562,11 +561,8 @@
   if (typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(screenBox);
 
   // ---------------------------------------------------------------------------
-  // The settings file
-
-  // The record the storage holds, as bytes; null when it holds none, or
-  // text that is not those bytes in hex, which the next check writes again.
-  let keptBytes = null;
+  // Record files, each in the storage as its bytes in hex. Every call goes
+  // to the storage itself: another tab of the page may have written it.
 
   function hexOf(bytes) {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
@@ -578,44 +574,41 @@
       if (Number.isNaN(byte)) break;   // the rest is unreadable: a short file
       bytes.push(byte);
     }
-    return new Uint8Array(bytes);
-  }
-  function sameBytes(a, b) {
-    if (a.length !== b.length) return false;
-    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
-    return true;
+    return bytes;
   }
 
-  // The stored record becomes the program's file before it starts; a record
-  // that was never saved leaves no file.
-  function restoreSettings() {
-    let stored;
+  // The stored text of a record file, or null when there is none (or no storage).
+  function storedRecord(name) {
     try {
-      stored = localStorage.getItem(SETTINGS_KEY);
+      return localStorage.getItem(STORAGE_PREFIX + name);
     } catch (error) {
-      return;   // no storage: no file
+      return null;
     }
-    if (stored === null) return;
+  }
+
+  function recordFileExists(name) {
+    return storedRecord(name) !== null;
+  }
+
+  // Fills `record` from the stored file: 0, -1 when there is none, 100 when
+  // it holds fewer bytes.
+  function readRecordFile(name, record) {
+    const stored = storedRecord(name);
+    if (stored === null) return -1;
     const bytes = bytesOf(stored);
-    Module.FS.writeFile(SETTINGS_PATH, bytes);
-    if (hexOf(bytes) === stored) keptBytes = bytes;
+    if (bytes.length < record.length) return 100;
+    record.set(bytes.slice(0, record.length));
+    return 0;
   }
 
-  // Copies the file to the storage when the program changed it; false when
-  // the storage refuses it. It runs at every key, so the file is compared as
-  // bytes and put in hex only when it is stored.
-  function keepSettings() {
-    const FS = Module.FS;
-    if (!FS.analyzePath(SETTINGS_PATH).exists) return true;
-    const bytes = FS.readFile(SETTINGS_PATH);
-    if (keptBytes !== null && sameBytes(bytes, keptBytes)) return true;
+  // Stores the record whole: 0, or 101 when the storage refuses it.
+  function writeRecordFile(name, record) {
     try {
-      localStorage.setItem(SETTINGS_KEY, hexOf(bytes));
+      localStorage.setItem(STORAGE_PREFIX + name, hexOf(record));
     } catch (error) {
-      return false;
+      return 101;
     }
-    keptBytes = bytes;
-    return true;
+    return 0;
   }
 
   // The storage keys of the program's files; none when there is no storage.
@@ -660,7 +653,6 @@
   // What the program calls
 
   window.Module = {
-    preRun: [restoreSettings],
     onRuntimeInitialized() {
       PALETTE = Array.from({ length: 16 },
         (_, color) => '#' + Module._qb_pc_color(color).toString(16).padStart(6, '0'));
@@ -745,7 +737,9 @@
       bell,
       startTone,
       stopTone,
-      keepSettings,
+      recordFileExists,
+      readRecordFile,
+      writeRecordFile,
       ended: showEnd,
     },
   };

@@ -237,6 +237,49 @@ describe('stored settings', () => {
     });
   });
 
+  // Colours chosen from the menu on the colour screen and confirmed; the tab
+  // in front, as a visitor's would be.
+  async function saveColors(page, background, foreground) {
+    await page.bringToFront();
+    await type(page, '4\r');
+    await withCtrl(page, 'KeyY');
+    await type(page, `${background}\r`);
+    await withCtrl(page, 'KeyY');
+    await type(page, `${foreground}\ry`);
+    assert.match(rowText(await screenOf(page), 4), /MAIN MENU/);
+  }
+  const recordOf = (background, foreground) =>
+    [background, 0, foreground, 0].map((b) => b.toString(16).padStart(2, '0')).join('') +
+    '00'.repeat(124);
+  const stored = (page) => page.evaluate(() => localStorage.getItem('quarnelbrook/IO23.CFG'));
+
+  it('every confirmed save is stored, whatever another tab stored meanwhile', async () => {
+    await onPage(async ({ page, context }) => {
+      const other = await context.newPage();
+      await other.goto(page.url());
+      await settle(other);
+      await toMenu(other);
+      await page.bringToFront();
+      await toMenu(page);
+      await saveColors(page, 1, 14);
+      assert.equal(await stored(page), recordOf(1, 14));
+      await saveColors(other, 3, 12);
+      assert.equal(await stored(page), recordOf(3, 12));
+      // Tab A saves 1/14 again, the record it stored last, through the
+      // backend's own call: it must reach the storage all the same.
+      const written = await page.evaluate((record) => Module.qbConsole.writeRecordFile('IO23.CFG',
+        Uint8Array.from(record.match(/../g), (hex) => parseInt(hex, 16))), recordOf(1, 14));
+      assert.equal(written, 0);
+      assert.equal(await stored(other), recordOf(1, 14));
+
+      const fresh = await context.newPage();
+      await fresh.goto(page.url());
+      await settle(fresh);
+      assert.deepEqual(colorsAt(await screenOf(fresh), 31, 6),
+        { text: 14, background: 1, blink: false });
+    });
+  });
+
   it('a save the storage refuses ends the program with the failure line', async () => {
     await onPage(async ({ page }) => {
       await page.evaluate(() => {

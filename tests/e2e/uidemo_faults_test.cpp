@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/demo/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
