@@ -12,7 +12,7 @@
 # installs the same files.
 #
 #   cmake -S . -B build-deb -DCMAKE_INSTALL_PREFIX=/usr -DQB_BUILD_TESTS=OFF
-#   cmake --build build-deb && (cd build-deb && cpack -G DEB)
+#   cmake --build build-deb && (cd build-deb && cpack -G DEB)   # into build-deb/packages/
 # The package of each install component.
 set(QB_DEB_PACKAGE_uidemo uidemo)
 set(QB_DEB_PACKAGE_dev libquarnelbrook-dev)
@@ -163,6 +163,7 @@ set(CPACK_PACKAGE_VENDOR "Brimcott Software Services")
 set(CPACK_PACKAGE_CONTACT "${QB_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL uidemo dev)
 set(CPACK_STRIP_FILES ON)

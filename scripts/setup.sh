@@ -210,7 +210,7 @@ job_debian_packages() {
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
   progress "making the packages"
-  (cd "$dir" && cpack -G DEB -B "$dir/packages")
+  (cd "$dir" && cpack -G DEB)   # into build-deb/packages/, as the README says
   local debs=("$dir"/packages/*.deb)
   ((${#debs[@]} == 2))
   for deb in "${debs[@]}"; do
