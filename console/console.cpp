@@ -41,6 +41,7 @@ void BlankRow(int row) {
 
 void ScrollUp() {
   std::copy(screen.cells.begin() + kScreenColumns, screen.cells.end(), screen.cells.begin());
+  screen.MarkAllRows();
   BlankRow(kScreenRows);
 }
 
@@ -86,6 +87,11 @@ void PutPadded(std::string_view text, uint8_t width) {
 
 }   // namespace
 
+uint64_t detail::NewRowStamp() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 std::string detail::ScreenModel::RowText(int row) const {
   std::string text;
   text.reserve(kScreenColumns);
@@ -126,6 +132,7 @@ void SetBreakCheck(bool on) {
 
 void ClearScreen() {
   for (Cell& cell : screen.cells) cell = Cell{' ', screen.attribute};
+  screen.MarkAllRows();
   screen.cursor_x = 1;
   screen.cursor_y = 1;
   Show();

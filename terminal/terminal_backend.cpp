@@ -226,12 +226,20 @@ class TerminalConsole : public ConsoleBackend {
     Send(update);
   }
 
-  // The last screen, at the end. One with no text on it that was never
-  // drawn is not: the terminal keeps what it showed, and a failure line
-  // comes where the shell left the cursor.
+  // The last screen, at the end, and the way to the clean line below it in
+  // the same write. One with no text on it that was never drawn is not: the
+  // terminal keeps what it showed, and a failure line comes where the shell
+  // left the cursor.
   void FlushAtEnd() {
     if (!TtyTaken() || gone_ || presented_ == nullptr) return;
-    if (renderer_->Drawn() || HoldsText(*presented_)) Flush();
+    if (!renderer_->Drawn() && !HoldsText(*presented_)) return;
+    if (TakeRedrawRequest()) {
+      UpdateSize();
+      renderer_->Invalidate();
+    }
+    update_pending_ = false;
+    Send(renderer_->RenderAndLeave(*presented_, columns_, rows_));
+    LeftOnCleanLine();
   }
 
   void Send(std::string_view bytes) {

@@ -94,6 +94,7 @@ class ScreenMaker {
 
   void Fill(ScreenModel& screen, uint8_t attribute) {
     for (Cell& cell : screen.cells) cell = Cell{' ', attribute};
+    screen.MarkAllRows();
   }
 
   // A few runs of text, of blanks and of single cells.
