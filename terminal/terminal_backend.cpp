@@ -179,9 +179,9 @@ class TerminalConsole : public ConsoleBackend {
   [[noreturn]] void Exit(int code, const std::string& report) override {
     if (!report.empty()) {   // on the clean line, and the line after it clean too
       const std::string line = report + "\r\n";
-      (void)WriteFully(STDERR_FILENO, line.data(), line.size());
+      (void)WriteWhileTaken(STDERR_FILENO, line.data(), line.size(), kGiveUpWaitMs);
       if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
-        (void)WriteFully(STDOUT_FILENO, line.data(), line.size());
+        (void)WriteWhileTaken(STDOUT_FILENO, line.data(), line.size(), kGiveUpWaitMs);
       }
     }
     std::exit(code);
@@ -238,8 +238,11 @@ class TerminalConsole : public ConsoleBackend {
       renderer_->Invalidate();
     }
     update_pending_ = false;
-    Send(renderer_->RenderAndLeave(*presented_, columns_, rows_));
-    LeftOnCleanLine();
+    // A terminal that takes nothing is given up on here: the restore string
+    // prepared with the update before, the way to the clean line and the
+    // colours in it, then goes out in place of what it did not take.
+    const std::string last = renderer_->RenderAndLeave(*presented_, columns_, rows_);
+    if (WriteWhileTaken(STDOUT_FILENO, last.data(), last.size(), kGiveUpWaitMs)) LeftOnCleanLine();
   }
 
   void Send(std::string_view bytes) {
