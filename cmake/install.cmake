@@ -30,10 +30,12 @@ if(TARGET terminal)   # the terminal's hook is in it
   set(QB_PC_testing_REQUIRES_PRIVATE "quarnelbrook-terminal = ${PROJECT_VERSION}")
 endif()
 
-# The pkg-config files find the prefix from where they lie, so the tree can
-# be installed with --prefix or moved afterwards.
-file(RELATIVE_PATH QB_PC_PREFIX /qb/${CMAKE_INSTALL_LIBDIR}/pkgconfig /qb)
-string(REGEX REPLACE "/$" "" QB_PC_PREFIX "${QB_PC_PREFIX}")
+# The pkg-config files take the prefix they are installed under, which
+# `cmake --install --prefix` may change, so they are written at install time
+# (pkgconfig_files.cmake). An archive's copy finds the prefix from where it
+# lies, this far up from its folder.
+file(RELATIVE_PATH QB_PC_RELATIVE_PREFIX /qb/${CMAKE_INSTALL_LIBDIR}/pkgconfig /qb)
+string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 
 # The headers a program of ours may include; the rest of a layer's headers
 # are its own and stay in the tree.
@@ -68,11 +70,16 @@ foreach(layer console terminal screenlib datelib testing)
   set(QB_PC_REQUIRES "${QB_PC_${layer}_REQUIRES}")
   set(QB_PC_REQUIRES_PRIVATE "${QB_PC_${layer}_REQUIRES_PRIVATE}")
   set(QB_PC_DESCRIPTION "${QB_PC_${layer}_DESCRIPTION}")
+  set(QB_PC_PREFIX "@QB_PC_PREFIX@")   # filled in at install time
   configure_file(${CMAKE_CURRENT_LIST_DIR}/quarnelbrook.pc.in
-    ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc.in @ONLY)
 endforeach()
+install(CODE "
+  set(QB_PC_LAYERS \"${QB_INSTALLED_LAYERS}\")
+  set(QB_PC_BUILD_DIR \"${PROJECT_BINARY_DIR}\")
+  set(QB_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(QB_PC_RELATIVE_PREFIX \"${QB_PC_RELATIVE_PREFIX}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/pkgconfig_files.cmake\")")
 
 if(QB_INSTALLED_LAYERS)
   install(EXPORT ${QB_PACKAGE}Targets

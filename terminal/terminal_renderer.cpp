@@ -60,11 +60,45 @@ struct Rendition {
   bool bold = false, blink = false, underline = false, reverse = false;
 };
 
+// The entry of a 256-colour terminal's palette nearest to `c`, from the
+// entries every such terminal fixes: the 6x6x6 cube (16-231) and the grey
+// ramp (232-255). Entries 0-15 are left out: each terminal draws those its
+// own way, which is why brown would come out olive.
+constexpr uint8_t NearestIndexedColor(const Rgb& c) {
+  constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+  auto distance = [&c](int red, int green, int blue) {
+    return (c.red - red) * (c.red - red) + (c.green - green) * (c.green - green) +
+           (c.blue - blue) * (c.blue - blue);   // 0..195075
+  };
+  int best = 16, best_distance = distance(0, 0, 0);
+  for (int entry = 17; entry < 256; ++entry) {
+    const int d = entry < 232
+                      ? distance(kCubeLevels[(entry - 16) / 36], kCubeLevels[(entry - 16) / 6 % 6],
+                                 kCubeLevels[(entry - 16) % 6])
+                      : distance(8 + 10 * (entry - 232), 8 + 10 * (entry - 232),
+                                 8 + 10 * (entry - 232));   // 8..238
+    if (d < best_distance) {
+      best = entry;
+      best_distance = d;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+constexpr std::array<uint8_t, 16> kIndexedOfPc = [] {
+  std::array<uint8_t, 16> entries{};
+  for (size_t pc = 0; pc < entries.size(); ++pc) entries[pc] = NearestIndexedColor(kPcPalette[pc]);
+  return entries;
+}();
+
 std::string ColorParameter(uint8_t color, bool background, const TerminalTraits& traits) {
   if (traits.direct_color) {
     const Rgb& c = kPcPalette[color & 15];
     return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.red) + ";" +
            std::to_string(c.green) + ";" + std::to_string(c.blue);
+  }
+  if (traits.colors >= 256) {
+    return std::string(background ? "48;5;" : "38;5;") + std::to_string(kIndexedOfPc[color & 15]);
   }
   const bool bright = color > 7 && traits.colors >= 16;
   const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);

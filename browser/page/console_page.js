@@ -570,9 +570,11 @@
   function bytesOf(hex) {
     const bytes = [];
     for (let i = 0; i + 1 < hex.length; i += 2) {
-      const byte = parseInt(hex.substr(i, 2), 16);
-      if (Number.isNaN(byte)) break;   // the rest is unreadable: a short file
-      bytes.push(byte);
+      const pair = hex.substr(i, 2);
+      // The rest is unreadable: a short file. (parseInt alone would take
+      // "0g" as 0.)
+      if (!/^[0-9a-fA-F]{2}$/.test(pair)) break;
+      bytes.push(parseInt(pair, 16));
     }
     return bytes;
   }

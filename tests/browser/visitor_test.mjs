@@ -95,8 +95,8 @@ describe('pastes', () => {
 });
 
 describe('a stored record that cannot be read', () => {
-  const BROKEN = [['odd length', '01000e0'], ['bad hex digit', '0x' + '00'.repeat(127)], ['empty', ''],
-    ['too short', '0100']];
+  const BROKEN = [['odd length', '01000e0'], ['a bad hex digit', '01000e0g' + '00'.repeat(124)],
+    ['not hex at all', 'not a record'], ['empty', ''], ['too short', '0100']];
   for (const [name, value] of BROKEN) {
     it(`${name}: the failure is shown, and the ended page offers a start without the stored colours`, async () => {
       await onPage(async ({ page }) => {
