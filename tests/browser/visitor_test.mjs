@@ -1,6 +1,7 @@
-// The browser edition as its visitors meet it: big pastes, a broken stored
-// record, a phone with a touch screen, a screen reader (Chromium's own
-// accessibility tree) and text selected and copied with the mouse.
+// The browser edition as its visitors meet it: the page's own words, big
+// pastes, a broken stored record, a phone with a touch screen, a screen
+// reader (Chromium's own accessibility tree) and text selected and copied
+// with the mouse.
 //
 //   node --test tests/browser/           (QB_WEB_DIR)
 import assert from 'node:assert/strict';
@@ -49,6 +50,41 @@ async function toStrings(page) {
   await type(page, '2\r');
   assert.match(rowText(await screenOf(page), 1), /SCREEN 1 -- STRINGS/);
 }
+
+describe('the page explains itself', () => {
+  const boxes = (page) => page.evaluate(() => Object.fromEntries(['#screen', 'h1', 'footer'].map((selector) => {
+    const r = document.querySelector(selector).getBoundingClientRect();
+    return [selector, { top: r.top, bottom: r.bottom, left: r.left, right: r.right }];
+  })));
+  const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+  it('a title and the help around the screen, all in view on a desktop, never over the screen', async () => {
+    await onPage(async ({ page }) => {
+      const box = await boxes(page);
+      assert.equal(await page.$eval('h1', (e) => e.textContent), 'Quarnelbrook User Interface');
+      const help = await page.$eval('footer', (e) => e.textContent.replace(/\s+/g, ' '));
+      for (const told of [/every key goes to the program/i, /touch the screen for the keyboard/i,
+        /browser keeps Ctrl\+W/, /Ctrl\+V pastes/, /Ctrl\+C/]) {
+        assert.match(help, told);
+      }
+      for (const part of ['h1', 'footer']) {
+        assert.ok(!overlap(box[part], box['#screen']), `${part} over the screen: ${JSON.stringify(box)}`);
+        assert.ok(box[part].top >= 0 && box[part].bottom <= 800, `${part} out of view: ${JSON.stringify(box)}`);
+      }
+    }, { viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } });
+  });
+
+  it('in a small window the screen comes first and the help waits below it', async () => {
+    await onPage(async ({ page }) => {
+      const box = await boxes(page);
+      const screen = box['#screen'];
+      assert.ok(screen.top >= 0 && screen.bottom <= 360 && screen.bottom - screen.top >= 0.85 * 360,
+        JSON.stringify(box));
+      assert.ok(box.h1.top >= box['#screen'].bottom && box.footer.top >= box['#screen'].bottom,
+        JSON.stringify(box));
+    }, { viewport: { width: 640, height: 360, deviceScaleFactor: 1 } });
+  });
+});
 
 describe('pastes', () => {
   it('a paste of 250,000 characters into a short field is worked through with one click, and Esc after it is read', async () => {
