@@ -244,6 +244,22 @@ describe('a phone', () => {
       assert.equal(await focused(page), 'key-input');
     }, { viewport: PORTRAIT });
   });
+
+  it('zoomed in with two fingers, the screen gets the pixels to stay sharp, and the keyboard stays', async () => {
+    await onPage(async ({ page }) => {
+      const screen = await box(page, '#screen');
+      await page.touchscreen.tap(screen.left + screen.width / 2, screen.top + screen.height / 2);
+      const pixels = () => page.$eval('#screen', (e) => ({ width: e.width, css: e.getBoundingClientRect().width }));
+      const before = await pixels();
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 3 });
+      await page.waitForFunction((w) => document.getElementById('screen').width !== w, {}, before.width);
+      const zoomed = await pixels();
+      assert.ok(zoomed.width > 2 * before.width, `${before.width} then ${zoomed.width} pixels`);
+      assert.ok(Math.abs(zoomed.css - before.css) < 0.1 * before.css, `${before.css} then ${zoomed.css} CSS pixels`);
+      assert.equal(await focused(page), 'key-input');
+    }, { viewport: PORTRAIT });
+  });
 });
 
 describe('a screen reader', () => {
