@@ -214,20 +214,30 @@ describe('a phone', () => {
       await tapKey(page, 'Enter');
       assert.match(rowText(await screenOf(page), 1), /SCREEN 1 -- STRINGS/);
       assert.equal(await focused(page), 'key-input', 'the page keys keep the keyboard up');
-      for (const ch of 'Zoe') await page.keyboard.sendCharacter(ch);
-      // An input method composes a character and then commits it.
+      // A phone keyboard composes a word as it is typed: it shows letter by
+      // letter, and the word committed adds nothing.
       const cdp = await page.createCDPSession();
-      await cdp.send('Input.imeSetComposition', { text: 'e', selectionStart: 1, selectionEnd: 1 });
-      await cdp.send('Input.imeSetComposition', { text: '\u00e9', selectionStart: 1, selectionEnd: 1 });
+      for (const word of ['Z', 'Zo', 'Zoe']) {
+        await cdp.send('Input.imeSetComposition', { text: word, selectionStart: word.length, selectionEnd: word.length });
+        await settle(page);
+        assert.equal(rowText(await screenOf(page), 8).substr(20, 3), word.padEnd(3, '_'));
+      }
+      await cdp.send('Input.insertText', { text: 'Zoe' });
+      await settle(page);
+      // An input method turns a letter into another: the first is taken back.
+      for (const text of ['e', '\u00e9']) {
+        await cdp.send('Input.imeSetComposition', { text, selectionStart: 1, selectionEnd: 1 });
+      }
       await cdp.send('Input.insertText', { text: '\u00e9' });
       await settle(page);
-      assert.equal(rowText(await screenOf(page), 8).substr(20, 3), 'Zoe');
-      assert.equal((await typedCodes(page)).at(-1), 0x82, 'the composed character, in the PC set');
+      assert.equal(rowText(await screenOf(page), 8).substr(20, 4), 'Zoe_');
+      assert.deepEqual((await typedCodes(page)).slice(-6), [0x5A, 0x6F, 0x65, 0x65, 8, 0x82],
+        'the composed character, in the PC set');
       // A phone keyboard's backspace is an input that deletes.
       await page.$eval('#key-input', (e) => e.dispatchEvent(
         new InputEvent('beforeinput', { inputType: 'deleteContentBackward', cancelable: true, bubbles: true })));
       await settle(page);
-      assert.equal(rowText(await screenOf(page), 8).substr(20, 3), 'Zo_');
+      assert.equal(rowText(await screenOf(page), 8).substr(20, 4), 'Zo__');
       // Ctrl on the page holds for the next key: Ctrl+Y clears the field.
       await tapKey(page, 'Control');
       await page.keyboard.sendCharacter('y');
@@ -235,7 +245,7 @@ describe('a phone', () => {
       await tapKey(page, 'ArrowDown');
       await tapKey(page, 'F1');
       const typed = await typedCodes(page);
-      assert.deepEqual(typed.slice(-10), [0x5A, 0x6F, 0x65, 0x82, 8, 25, 0, 80, 0, 59]);
+      assert.deepEqual(typed.slice(-7), [0x82, 8, 25, 0, 80, 0, 59]);
       assert.equal(await focused(page), 'key-input');
       // Panning the zoomed page with a finger keeps the keyboard.
       const touch = await page.touchscreen.touchStart(screen.left + 100, screen.top + 50);
