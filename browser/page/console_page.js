@@ -107,12 +107,12 @@
     return codes;
   }
 
-  // Keys typed and not yet read, oldest first, each with the paste it came
-  // in (0 when typed by hand). A paste can be hundreds of thousands of keys:
-  // the queue is read from `keysRead` on and compacted now and then.
   let screenText = null;    // the screen's text, once the program has started
   let touchKeys = null;     // the phone's keyboard, likewise
 
+  // Keys typed and not yet read, oldest first, each with the paste it came
+  // in (0 when typed by hand). A paste can be hundreds of thousands of keys:
+  // the queue is read from `keysRead` on and compacted now and then.
   const keys = [];
   const keyPastes = [];
   let keysRead = 0;
