@@ -177,13 +177,13 @@
     type(codesOfText(text), performance.now(), ++pastes);
   }
 
-  // The screen text's selection, when the visitor made one: Ctrl+C (and
-  // Ctrl+Insert) then copies it, as anywhere else, and does not reach the
-  // program.
+  // With text selected on the page (the screen's or the help's), Ctrl+C and
+  // Ctrl+Insert copy it, as anywhere else, and do not reach the program.
   function isCopyOfSelection(e) {
     const copyKey = (e.ctrlKey && !e.altKey && !e.shiftKey && e.code === 'KeyC') ||
       (e.ctrlKey && !e.altKey && !e.shiftKey && e.key === 'Insert');
-    return copyKey && screenText !== null && screenText.selection() !== '';
+    const selection = window.getSelection();
+    return copyKey && selection !== null && selection.toString() !== '';
   }
 
   document.addEventListener('keydown', (e) => {

@@ -357,6 +357,15 @@ describe('selection and copy', () => {
       await page.keyboard.press('KeyC');
       await page.keyboard.up('Control');
       assert.deepEqual((await typedCodes(page)).slice(typedBefore), [3]);
+
+      // Text of the help selected is the browser's to copy too.
+      await page.$eval('footer p:last-child', (e) => window.getSelection().selectAllChildren(e));
+      await page.keyboard.down('Control');
+      await page.keyboard.down('KeyC', { commands: ['Copy'] });
+      await page.keyboard.up('KeyC');
+      await page.keyboard.up('Control');
+      assert.match(await page.evaluate(() => navigator.clipboard.readText()), /^The browser keeps Ctrl\+W/);
+      assert.deepEqual((await typedCodes(page)).slice(typedBefore), [3]);
     });
   });
 });
