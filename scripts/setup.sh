@@ -405,7 +405,7 @@ if [[ "$mode" == web ]]; then
     { tail -n 30 "$log_dir/web.log"; exit 1; }
   port="${QB_WEB_PORT:-8080}"
   echo "the browser edition: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-wasm/web
+  exec python3 scripts/serve_web.py "$port" build-wasm/web   # gzip where the browser takes it
 fi
 
 if [[ "$mode" == run ]]; then

@@ -174,6 +174,77 @@ async function measure(chromium, design) {
   }
 }
 
+// The CPU time per second of a page left alone, over IDLE_MS: its main
+// thread's (TaskDuration), and the browser's whole (every process,
+// SystemInfo.getProcessInfo; one page is open at a time).
+const IDLE_MS = 5000;
+async function idleCpu(page) {
+  const browserSession = await page.browser().target().createCDPSession();
+  const allProcesses = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
+    .processInfo.reduce((sum, process) => sum + process.cpuTime, 0);
+  const before = await page.metrics();
+  const allBefore = await allProcesses();
+  await new Promise((done) => setTimeout(done, IDLE_MS));
+  const after = await page.metrics();
+  const allAfter = await allProcesses();
+  await browserSession.detach();
+  const perSecond = (seconds) => seconds * 1000 / (IDLE_MS / 1000);
+  return { mainThread: perSecond(after.TaskDuration - before.TaskDuration),
+    browser: perSecond(allAfter - allBefore) };
+}
+
+// The bare page in a browsing context of its own, in the page's viewport.
+async function withBarePage(browser, url, steps) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
+    await page.goto(url);
+    return await steps(page);
+  } finally {
+    await context.close();
+  }
+}
+
+// The canvas page at its menu beside a bare page in the same run: idle CPU,
+// and a key to the next frame for the same count of keys typed the same way.
+async function againstTheFloor(chromium) {
+  const server = await serve(webDir);
+  const bareServer = await serve(join(repository, 'bench/browser/bare_page'));
+  try {
+    const page = await withPage(chromium.browser, server.url, async ({ page }) => {
+      await press(page, 'Space');
+      await new Promise((done) => setTimeout(done, 500));
+      const idle = await idleCpu(page);
+      await keys(page, '2');
+      await press(page, 'Enter');
+      const start = (await page.evaluate(() => window.qbPage.stats())).keyToFrameMs.length;
+      for (let i = 0; i < FLOOR_KEYS; ++i) {
+        if (i % 11 === 10) await ctrl(page, 'KeyY'); else await keys(page, 'a');   // none refused
+      }
+      await new Promise((done) => setTimeout(done, 100));
+      const frames = (await page.evaluate(() => window.qbPage.stats())).keyToFrameMs.slice(start);
+      return { idle, frames };
+    }, { date: null });
+    const bare = await withBarePage(chromium.browser, bareServer.url, async (page) => {
+      await new Promise((done) => setTimeout(done, 500));
+      const idle = await idleCpu(page);
+      for (let i = 0; i < FLOOR_KEYS; ++i) {
+        await anyMomentOfAFrame();
+        await page.keyboard.press(i % 2 === 0 ? 'a' : 'b');
+        await new Promise((done) => setTimeout(done, 20));
+      }
+      await new Promise((done) => setTimeout(done, 100));
+      return { idle, frames: await page.evaluate(() => window.bare.keyToFrameMs) };
+    });
+    return { page, bare };
+  } finally {
+    server.close();
+    bareServer.close();
+  }
+}
+const FLOOR_KEYS = 100;
+
 if (picturesDir) mkdirSync(picturesDir, { recursive: true });
 const chromium = await launch();
 try {
@@ -200,6 +271,22 @@ try {
     console.log(`  after ${MANY_KEYS} keys: JavaScript heap ${kib(memory.jsHeap)}, ` +
       `${memory.nodes} DOM nodes, WebAssembly ${kib(memory.wasm)}`);
   }
+  const floor = [];
+  for (let turn = 0; turn < 3; ++turn) floor.push(await againstTheFloor(chromium));
+  const median = (values) => percentile(values, 50);
+  const range = (values) => `${ms(median(values))} (${ms(Math.min(...values))} to ` +
+    `${ms(Math.max(...values))})`;
+  const idle = (which, part) => floor.map((f) => f[which].idle[part]);
+  const p99Page = floor.map((f) => percentile(f.page.frames, 99));
+  const p99Bare = floor.map((f) => percentile(f.bare.frames, 99));
+  console.log(`beside a bare page, ${floor.length} turns of each (median, min to max):`);
+  for (const [part, name] of [['browser', 'the whole browser'], ['mainThread', 'its main thread']]) {
+    console.log(`  idle CPU per second, ${name}: page ${range(idle('page', part))}, ` +
+      `bare ${range(idle('bare', part))}, ratio ` +
+      `${(median(idle('page', part)) / median(idle('bare', part))).toFixed(2)}`);
+  }
+  console.log(`  key to next frame, p99 of ${FLOOR_KEYS} keys: page ${range(p99Page)}, ` +
+    `bare ${range(p99Bare)}, difference ${ms(median(p99Page) - median(p99Bare))}`);
 } finally {
   await chromium.close();
   rmSync(xtermDir, { recursive: true, force: true });

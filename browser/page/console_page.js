@@ -312,6 +312,13 @@
   let borderDrawn = -1;
   let shownOnce = false;
   const stats = { titleDrawnAt: null, keyToDrawnMs: [], keyToFrameMs: [] };
+  // The latest figures only: a page left open for days keeps no more.
+  const STATS_KEPT = 4096;
+  function note(figures, value) {
+    if (figures.length >= STATS_KEPT) figures.splice(0, figures.length - STATS_KEPT + 1);
+    figures.push(value);
+  }
+  let blinking = [];   // the cells with the blink bit, as last drawn
 
   // The Unicode character of each PC code, from the program's own table.
   let unicodeOfPc = null;
@@ -509,7 +516,9 @@
     }
     const changedCells = [];
     const cursorIndex = cursorOn ? (cursorRow - 1) * COLUMNS + (cursorColumn - 1) : -1;
+    blinking = [];
     for (let index = 0; index < COLUMNS * ROWS; ++index) {
+      if (cells[2 * index + 1] & 0x80) blinking.push(index);
       const look = lookOf(index, cursorIndex);
       if (drawn[index] !== look) {
         drawn[index] = look;
@@ -534,8 +543,8 @@
     if (keyTypedAt !== null && keysWaiting() === 0) {
       const typedAt = keyTypedAt;
       keyTypedAt = null;
-      stats.keyToDrawnMs.push(now - typedAt);
-      requestAnimationFrame(() => stats.keyToFrameMs.push(performance.now() - typedAt));
+      note(stats.keyToDrawnMs, now - typedAt);
+      requestAnimationFrame(() => note(stats.keyToFrameMs, performance.now() - typedAt));
     }
   }
 
@@ -556,14 +565,36 @@
   }
 
   // The cursor and blinking text keep the PC's pace; the cursor shows at
-  // once after it moves.
+  // once after it moves. A tick draws the cursor's cell and, when their
+  // phase turns, the blinking cells, and nothing else: no frame for the
+  // whole screen. A frame already on its way draws them itself.
   let blinkTicks = 0;
+  function redrawCells(indices, cursorIndex) {
+    const changedCells = [];
+    for (const index of indices) {
+      const look = lookOf(index, cursorIndex);
+      if (drawn[index] !== look) {
+        drawn[index] = look;
+        changedCells.push(index);
+      }
+    }
+    for (const index of changedCells) {
+      const look = drawn[index];
+      if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
+    }
+    for (const index of changedCells) drawCell(index, drawn[index]);
+  }
   setInterval(() => {
     if (blinkFrozen) return;
     ++blinkTicks;
     cursorOn = !cursorOn;
-    if (blinkTicks % 2 === 0) blinkOn = !blinkOn;
-    requestFrame();
+    const phaseTurns = blinkTicks % 2 === 0;
+    if (phaseTurns) blinkOn = !blinkOn;
+    if (frameRequested || !unicodeOfPc || !shownOnce) return;
+    const cursorCell = (cursorRow - 1) * COLUMNS + (cursorColumn - 1);
+    const cursorIndex = cursorOn ? cursorCell : -1;
+    redrawCells(phaseTurns && blinking.length > 0 ? [cursorCell, ...blinking] : [cursorCell],
+      cursorIndex);
   }, CURSOR_BLINK_MS);
 
   window.addEventListener('resize', fit);
