@@ -101,6 +101,11 @@ DWORD OpenRegularFile(const std::wstring& path, DWORD access, Handle& file,
   if (GetFileType(opened.get()) != FILE_TYPE_DISK) return kNotAFile;
   if (!GetFileInformationByHandle(opened.get(), &info)) return GetLastError();
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+  // As Windows refuses it; a file system that lets an administrator write
+  // anyway (Wine's, run as root) must not make it a record file.
+  if ((access & GENERIC_WRITE) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    return ERROR_ACCESS_DENIED;
+  }
   file.Reset(opened.Release());
   return 0;
 }
