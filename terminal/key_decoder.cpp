@@ -12,9 +12,8 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kMaxSequence = 64;   // longer CSI sequences are skipped to their end
 constexpr uint8_t kBel = 7;
-// A string sequence longer than this is given up: what follows is read as
-// keys again. Nothing of a string is kept, whatever its length.
-constexpr size_t kMaxString = 4096;
+// CAN and SUB cancel whatever sequence or string is under way.
+constexpr uint8_t kCan = 0x18, kSub = 0x1A;
 
 // A byte a CSI or SS3 sequence can hold; any other is no part of one.
 bool InSequence(uint8_t byte) {
@@ -432,22 +431,22 @@ void KeyDecoder::Ss3(uint8_t byte) {
   if (byte >= 0x40 || sequence_.size() >= kMaxSequence) FinishSequence();
 }
 
-// OSC, DCS, APC, PM and SOS run to ST (Esc and a backslash); OSC also to BEL. An Esc
-// followed by anything else ends the string and starts a sequence, so a
-// string that never ends cannot swallow the keys after it.
+// OSC, DCS, APC, PM and SOS run to ST (Esc and a backslash), CAN or SUB;
+// OSC also to BEL. An Esc followed by anything else ends the string and
+// starts a sequence, so a string that never ends cannot swallow the keys
+// after it. Nothing of a string is kept, so a string of any length costs no
+// memory, and it is discarded to its end however long it is: a part of it
+// read as keys would type them into a field.
 void KeyDecoder::StartString(uint8_t introducer) {
   state_ = State::kString;
   bell_ends_string_ = introducer == ']';
-  string_length_ = 0;
   sequence_.clear();
 }
 
 void KeyDecoder::String(uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::kStringEscape;
-  } else if (byte == kBel && bell_ends_string_) {
-    state_ = State::kGround;
-  } else if (++string_length_ > kMaxString) {
+  } else if ((byte == kBel && bell_ends_string_) || byte == kCan || byte == kSub) {
     state_ = State::kGround;
   }
 }

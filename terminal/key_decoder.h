@@ -77,7 +77,6 @@ class KeyDecoder {
   bool overlong_ = false;   // the sequence passed kMaxSequence and is being skipped
   int mouse_bytes_left_ = 0;
   bool bell_ends_string_ = false;   // OSC: BEL ends it as well as ST
-  size_t string_length_ = 0;
   char32_t utf8_value_ = 0;
   int utf8_left_ = 0;
   int utf8_length_ = 0;

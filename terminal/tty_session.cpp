@@ -5,11 +5,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "terminal/speaker.h"
@@ -63,44 +67,26 @@ constexpr int kFatalSignals[] = {
 // How long a fatal signal waits for the terminal to take the restore string.
 constexpr int kSignalRestoreWaitMs = 250;
 
-// Writes what the terminal takes within `wait_ms`. A terminal that reads
-// nothing (stopped, or its window frozen) must not keep a fatal signal from
-// ending the program. When the terminal does not take all of it at once,
-// what is still queued for it (an update cut off in the middle, perhaps of
-// an escape sequence) is discarded and the whole string written again, so
-// that it is what the terminal reads next. Safe in a signal handler.
+ssize_t SystemWrite(int fd, const void* data, size_t size) {
+  return write(fd, data, size);
+}
+int DiscardQueuedOutput(int fd) {
+  return tcflush(fd, TCOFLUSH);
+}
+int WaitForRoom(int fd, int ms) {
+  pollfd out{fd, POLLOUT, 0};
+  return poll(&out, 1, ms);
+}
+constexpr TerminalOutputCalls kSystemOutput{SystemWrite, DiscardQueuedOutput, WaitForRoom};
+
+// The restore string on the way out: on a terminal that reads nothing
+// (stopped, or its window frozen) it must not keep a fatal signal from
+// ending the program. Safe in a signal handler.
 void WriteAheadWithin(int fd, const char* data, size_t size, int wait_ms) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return;
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);   // the file is shared: put back below
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  const char* const whole = data;
-  const size_t whole_size = size;
-  bool flushed = false;
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-    if (!flushed) {
-      flushed = true;
-      tcflush(fd, TCOFLUSH);
-      data = whole;
-      size = whole_size;
-      continue;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long waited_ms =
-        (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (waited_ms >= wait_ms) break;
-    pollfd out{fd, POLLOUT, 0};
-    poll(&out, 1, static_cast<int>(wait_ms - waited_ms));
-  }
+  WriteWithin(fd, data, size, wait_ms, kSystemOutput);
   fcntl(fd, F_SETFL, flags);
 }
 
@@ -157,11 +143,24 @@ bool EnterRawMode() {
   return true;
 }
 
+// Gives the signal its default action again; for a signal the C library
+// keeps for itself, through the kernel's own call (all zeros is the
+// default action there). Safe in a signal handler.
+void SetDefaultAction(int signal_number) {
+  if (signal(signal_number, SIG_DFL) != SIG_ERR) return;
+#if defined(__linux__)
+  alignas(16) const unsigned char default_action[64] = {};
+  syscall(SYS_rt_sigaction, signal_number, default_action, nullptr, _NSIG / 8);
+#endif
+}
+
 void OnFatalSignal(int signal_number) {
   ending = 1;
   RestoreTerminal(kSignalRestoreWaitMs);
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);   // delivered with the default action once this returns
+  SetDefaultAction(signal_number);
+  // Delivered with the default action once this returns. The C library's
+  // raise refuses the signals it keeps; kill does not.
+  if (raise(signal_number) != 0) kill(getpid(), signal_number);
 }
 
 void OnWindowChange(int) {
@@ -171,15 +170,27 @@ void OnWindowChange(int) {
   errno = saved_errno;
 }
 
-// A stop request from outside (Ctrl+Z is a key here): the shell gets its
-// terminal back while the program is stopped. SIGSTOP, unlike SIGTSTP,
-// stops a process whose group has no shell too. A terminal that refuses raw
-// mode on the way back leaves nothing to do here: the keys read as they come.
+// Whether the program's process group has the terminal. A terminal that
+// does not say counts as ours. Safe in a signal handler.
+bool InForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
+// A stop request from outside (Ctrl+Z is a key here), or the system's stop
+// of a process in the background that reads the terminal or changes its
+// modes: the shell gets its terminal back while the program is stopped.
+// SIGSTOP, unlike the others, stops a process whose group has no shell too.
+// The stop signals are held while this runs, so the restore's own change of
+// the modes cannot stop it half-way. A terminal that refuses raw mode on the
+// way back leaves nothing to do here: the keys read as they come.
 void OnStop(int) {
   const int saved_errno = errno;
   RestoreTerminal();
   raise(SIGSTOP);
-  if (!raw_active) (void)EnterRawMode();   // continued
+  // Continued. In the background the terminal is the shell's: the program
+  // takes it again when it is brought back to the foreground.
+  if (!raw_active && !ending && InForeground()) (void)EnterRawMode();
   errno = saved_errno;
 }
 
@@ -188,16 +199,22 @@ void OnStop(int) {
 void OnContinue(int) {
   if (ending) return;
   const int saved_errno = errno;
-  (void)EnterRawMode();
-  redraw_pending = 1;
-  WakeReader();
+  if (InForeground()) {
+    (void)EnterRawMode();
+    redraw_pending = 1;
+    WakeReader();
+  }
   errno = saved_errno;
 }
+
+// The signals that stop the program and give the terminal back.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 void Handle(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  for (int stop : kStopSignals) sigaddset(&action.sa_mask, stop);
   action.sa_flags = SA_ONSTACK | SA_RESTART;
   sigaction(signal_number, &action, nullptr);
 }
@@ -208,6 +225,43 @@ void HandleUnlessIgnored(int signal_number, void (*handler)(int)) {
   if (sigaction(signal_number, nullptr, &before) != 0) return;   // not a signal here
   if (before.sa_handler != SIG_IGN) Handle(signal_number, handler);
 }
+
+#if defined(__linux__) && !defined(__mips__)
+// The C library keeps the kernel's first real-time signals for itself (its
+// SIGRTMIN lies above them) and refuses handlers for them, but the kernel
+// delivers them from outside all the same, and by default they end the
+// process. Those the C library has not taken (still at their default) get
+// the fatal handler through the kernel's own call. Its description of a
+// handler is the kernel's, not the C library's: it is copied whole from a
+// fatal signal the C library installed, so that the handler returns through
+// the C library's own path. (Only where the handler is the description's
+// first field, as it is everywhere but on MIPS.)
+void HandleReservedSignals() {
+  constexpr int kFirstRealTimeSignal = 32;
+  constexpr size_t kSignalSetBytes = _NSIG / 8;
+  alignas(16) unsigned char fatal[64] = {};   // a kernel sigaction is smaller
+  bool found = false;
+  for (int signal_number : kFatalSignals) {
+    struct sigaction installed {};
+    if (sigaction(signal_number, nullptr, &installed) == 0 &&
+        installed.sa_handler == OnFatalSignal) {
+      found = syscall(SYS_rt_sigaction, signal_number, nullptr, fatal, kSignalSetBytes) == 0;
+      break;
+    }
+  }
+  if (!found) return;
+  for (int signal_number = kFirstRealTimeSignal; signal_number < SIGRTMIN; ++signal_number) {
+    alignas(16) unsigned char before[64] = {};
+    if (syscall(SYS_rt_sigaction, signal_number, nullptr, before, kSignalSetBytes) != 0) continue;
+    void (*handler)(int) = nullptr;
+    std::memcpy(&handler, before, sizeof handler);
+    if (handler != SIG_DFL) continue;   // ignored, or the C library's
+    syscall(SYS_rt_sigaction, signal_number, fatal, nullptr, kSignalSetBytes);
+  }
+}
+#else
+void HandleReservedSignals() {}
+#endif
 
 void InstallHandlers() {
   static char alternate_stack[64 * 1024];   // a stack overflow still restores
@@ -221,7 +275,8 @@ void InstallHandlers() {
     HandleUnlessIgnored(signal_number, OnFatalSignal);
   }
 #endif
-  HandleUnlessIgnored(SIGTSTP, OnStop);
+  HandleReservedSignals();
+  for (int signal_number : kStopSignals) HandleUnlessIgnored(signal_number, OnStop);
   // Neither ends nor stops the program: handled whatever the caller set.
   Handle(SIGWINCH, OnWindowChange);
   Handle(SIGCONT, OnContinue);
@@ -266,6 +321,40 @@ bool OpenWakePipe(int ends[2]) {
 }
 
 }   // namespace
+
+void WriteWithin(int fd, const char* data, size_t size, int wait_ms,
+                 const TerminalOutputCalls& calls) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const char* const whole = data;
+  const size_t whole_size = size;
+  bool discarded = false;
+  while (size > 0) {
+    const ssize_t n = calls.write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (!discarded) {
+      // What the terminal takes first may be only the start of the string,
+      // queued behind the stuck update: it goes with the update, and the
+      // string starts again from its first byte.
+      discarded = true;
+      calls.discard_queued(fd);
+      data = whole;
+      size = whole_size;
+      continue;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited_ms =
+        (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited_ms >= wait_ms) break;
+    calls.wait_for_room(fd, static_cast<int>(wait_ms - waited_ms));
+  }
+}
 
 bool WriteFully(int fd, const char* data, size_t size) {
   while (size > 0) {

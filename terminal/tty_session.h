@@ -4,6 +4,8 @@
 // handler; what it does there is async-signal-safe.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -43,5 +45,23 @@ bool ReadWindowSize(int& columns, int& rows);
 // Writes all of `data` to `fd`, waiting as long as it takes; false when it
 // gives up on an error. Async-signal-safe.
 bool WriteFully(int fd, const char* data, size_t size);
+
+// The calls that write to a terminal's output: the system's, or a test's
+// stand-in for a terminal that reads nothing.
+struct TerminalOutputCalls {
+  ssize_t (*write)(int fd, const void* data, size_t size);
+  int (*discard_queued)(int fd);   // drops what the terminal has not read yet
+  int (*wait_for_room)(int fd, int ms);
+};
+
+// Writes `data` to the non-blocking `fd` within `wait_ms`, then gives up.
+// When the terminal does not take all of it at once, what is still queued
+// for it (an update cut off in the middle, perhaps of an escape sequence,
+// and whatever part of `data` went in behind it) is discarded and the whole
+// of `data` written again, so that it is all the terminal reads next.
+// Async-signal-safe with the system's calls. The restore string of a fatal
+// signal goes out this way.
+void WriteWithin(int fd, const char* data, size_t size, int wait_ms,
+                 const TerminalOutputCalls& calls);
 
 }   // namespace quarnelbrook::detail

@@ -6,7 +6,8 @@
 // bytes are split into reads;
 // every 0 is followed by a scan code; after the Esc wait nothing is pending
 // and the next keys typed come through as themselves; bytes that are plain
-// keys pass unchanged; a string sequence gives no key, whatever it holds.
+// keys pass unchanged; a string sequence gives no key, whatever it holds
+// and however long it is.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ void CheckWellFormed(const std::vector<uint8_t>& keys) {
 KeyDecoder MakeDecoder(uint8_t options) {
   return KeyDecoder((options & 2) ? TerminalKeys() : KeySequences{}, (options & 1) != 0);
 }
+
+// Longer than any reply a terminal sends for a query, and far longer than
+// a single read.
+constexpr size_t kLongString = 3 * 4096 + 100;
 
 bool IsPlainKey(uint8_t byte) {
   return byte >= 1 && byte <= 126 && byte != 0x1B;
@@ -113,14 +118,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> plain_keys = Drain(direct);
   FUZZ_CHECK(std::string(plain_keys.begin(), plain_keys.end()) == plain, "plain keys changed");
 
-  // The bytes as the text of an operating-system command, then a key.
-  std::string command = "\x1b]";
-  for (char c : bytes.substr(0, 4096)) {
-    if (c != '\x1b' && c != '\a') command.push_back(c);
+  // The bytes, repeated to many kilobytes, as the text of a string sequence
+  // (the introducer and terminator chosen by the options), then a key; fed
+  // in reads of the size the terminal backend makes.
+  constexpr const char* kIntroducers[] = {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"};
+  constexpr const char* kTerminators[] = {"\x1b\\", "\x18", "\x1a", "\a"};
+  const char* introducer = kIntroducers[(options >> 2) % 5];
+  const char* terminator = kTerminators[(options >> 5) % 4];
+  if (terminator[0] == '\a' && introducer[1] != ']') {
+    terminator = "\x1b\\";   // BEL ends an OSC only
   }
-  command += "\ax";
+  std::string text;
+  for (char c : bytes) {
+    if (c != '\x1b' && c != '\a' && c != '\x18' && c != '\x1a') text.push_back(c);
+  }
+  std::string sequence = introducer;
+  while (!text.empty() && sequence.size() < kLongString) sequence += text;
+  sequence += terminator;
+  sequence += "x";
   KeyDecoder strings = MakeDecoder(options);
-  strings.Feed(command);
-  FUZZ_CHECK((Drain(strings) == std::vector<uint8_t>{'x'}), "a string sequence gave keys");
+  std::vector<uint8_t> string_keys;
+  for (size_t at = 0; at < sequence.size(); at += 256) {
+    strings.Feed(std::string_view(sequence).substr(at, 256));
+    const std::vector<uint8_t> got = Drain(strings);
+    string_keys.insert(string_keys.end(), got.begin(), got.end());
+  }
+  FUZZ_CHECK((string_keys == std::vector<uint8_t>{'x'}), "a string sequence gave keys");
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -440,24 +441,32 @@ TEST(TerminalProbeTest, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+// Every stop signal sent from outside: the one a shell's stop key sends, and
+// the two the system sends a background process that reads the terminal or
+// changes its modes.
 TEST(TerminalProbeTest, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
-  PtySession session(Probe());
-  ASSERT_TRUE(session.WaitForText("Keys: 0"));
-  session.Settle();
-  session.Signal(SIGTSTP);
-  session.Settle(100, 1000);
-  EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_FALSE(session.BracketedPaste());
-  session.PrintAfter("\x1b[2J");   // the shell scribbles over the screen meanwhile
-  session.Settle(50, 1000);
-  ASSERT_EQ(session.ScreenText().find("Keys: 0"), std::string::npos);
-  session.Signal(SIGCONT);
-  ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
-  session.Settle();
-  EXPECT_EQ(session.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
-  EXPECT_TRUE(session.BracketedPaste());
-  EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
+  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(stop));
+    PtySession session(Probe());
+    ASSERT_TRUE(session.WaitForText("Keys: 0"));
+    session.Settle();
+    session.Signal(stop);
+    session.Settle(100, 1000);
+    EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
+    EXPECT_TRUE(session.CursorVisible());
+    EXPECT_FALSE(session.BracketedPaste());
+    // Auto-wrap is on again: a shell's long line wraps.
+    session.PrintAfter("\x1b[2J\x1b[H" + std::string(80, 'A') + "BB");
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.RowText(2).substr(0, 2), "BB") << "auto-wrap still off";
+    ASSERT_EQ(session.ScreenText().find("Keys: 0"), std::string::npos);
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitForText("Keys: 0")) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_TRUE(session.BracketedPaste());
+    EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
+  }
 }
 
 TEST(TerminalProbeTest, EndsAtOnceWhenTheTerminalGoesAway) {

@@ -332,6 +332,11 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
     // the terminal reads again, the reset is what it gets, not the rest of an
     // update cut off in an escape sequence.
     session.Settle(50, 1000);
+    // The whole reset, to its last byte, is what the terminal read last.
+    const std::string reset = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
+    const std::string& output = session.Output();
+    ASSERT_GE(output.size(), reset.size());
+    EXPECT_EQ(output.substr(output.size() - reset.size()), reset);
     EXPECT_TRUE(session.CursorVisible());
     ExpectTheScreenPartRestored(session);
   }
@@ -352,6 +357,11 @@ std::vector<std::pair<int, const char*>> DeadlySignals() {
   };
 #ifdef __linux__
   signals.emplace_back(SIGIO, "SIGIO");   // ignored by default elsewhere
+  // The kernel's first real-time signals, which the C library keeps for
+  // itself (its SIGRTMIN lies above them).
+  for (int number = 32; number < SIGRTMIN; ++number) {
+    signals.emplace_back(number, number == 32 ? "signal 32" : "signal 33");
+  }
 #endif
 #ifdef SIGSTKFLT
   signals.emplace_back(SIGSTKFLT, "SIGSTKFLT");
@@ -381,8 +391,8 @@ TEST_F(UidemoFaults, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
 // taking keys (a refused letter clicks, a bell without a speaker).
 TEST_F(UidemoFaults, ASignalTheParentIgnoresStaysIgnored) {
   const std::pair<int, const char*> kIgnored[] = {
-      {SIGUSR1, "SIGUSR1"}, {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},
-      {SIGXFSZ, "SIGXFSZ"}, {SIGTSTP, "SIGTSTP"}, {SIGRTMIN, "SIGRTMIN"},
+      {SIGUSR1, "SIGUSR1"}, {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},   {SIGXFSZ, "SIGXFSZ"},
+      {SIGTSTP, "SIGTSTP"}, {SIGTTOU, "SIGTTOU"}, {SIGRTMIN, "SIGRTMIN"},
   };
   for (const auto& [number, name] : kIgnored) {
     SCOPED_TRACE(name);

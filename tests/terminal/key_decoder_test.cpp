@@ -175,8 +175,15 @@ const Group kGroups[] = {
          {"a string cut short by Alt+x", "\x1b_ab\x1bx", {0, 45}},
          {"unfinished at the wait's end", "\x1b]0;never ends", {}},
          {"unfinished with an Esc at the wait's end", "\x1bPabc\x1b", {}},
-         {"4096 bytes are still one string", "\x1b]" + std::string(4096, 'a') + "\ab", {'b'}},
-         {"a longer one is given up there", "\x1b_" + std::string(4099, 'x'), {'x', 'x'}},
+         {"CAN ends a string",
+          "\x1b]0;t\x18"
+          "a",
+          {'a'}},
+         {"SUB ends a string",
+          "\x1bPab\x1a"
+          "b",
+          {'b'}},
+         {"unfinished and long at the wait's end", "\x1b_" + std::string(5000, 'x'), {}},
      }},
     {"Utf8",
      {
@@ -209,6 +216,33 @@ INSTANTIATE_TEST_SUITE_P(KeyDecoderTest, KeyProtocolTest, ::testing::ValuesIn(kG
                          [](const ::testing::TestParamInfo<Group>& info) {
                            return std::string(info.param.name);
                          });
+
+// A string is discarded to its terminator however long it is: a terminal's
+// reply of some kilobytes (a clipboard in OSC 52, say) types nothing.
+TEST(KeyDecoderTest, DiscardsAStringOfAnyLengthToItsTerminator) {
+  struct Ending {
+    const char* what;
+    const char* bytes;
+    bool osc_only;
+  };
+  constexpr Ending kEndings[] = {
+      {"ST", "\x1b\\", false}, {"BEL", "\a", true}, {"CAN", "\x18", false}, {"SUB", "\x1a", false}};
+  constexpr const char* kIntroducers[] = {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"};
+  for (size_t length : {4095u, 4096u, 4097u, 4111u, 70000u}) {
+    for (const char* introducer : kIntroducers) {
+      for (const Ending& ending : kEndings) {
+        if (ending.osc_only && introducer[1] != ']') continue;
+        const std::string bytes = introducer + std::string(length, 'Q') + ending.bytes + "x";
+        for (bool byte_by_byte : {false, true}) {
+          KeyDecoder decoder;
+          EXPECT_EQ(Decode(decoder, bytes, byte_by_byte), std::vector<int>{'x'})
+              << "Esc " << introducer[1] << ", " << length << " bytes, " << ending.what
+              << (byte_by_byte ? " (byte by byte)" : " (whole)");
+        }
+      }
+    }
+  }
+}
 
 // Codes from a bracketed paste carry the number of their paste; typed ones 0.
 TEST(KeyDecoderTest, MarksTheCodesOfEachBracketedPaste) {
