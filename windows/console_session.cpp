@@ -24,6 +24,7 @@ struct SavedConsole {
 
 SavedConsole saved;
 COORD leaving_position{0, 0};
+bool leaving_new_line = false;
 std::atomic<bool> taken{false};
 std::timed_mutex console_lock;
 
@@ -35,6 +36,10 @@ void Restore() {
   SetConsoleTextAttribute(out, saved.attributes);
   SetConsoleCursorInfo(out, &saved.cursor);
   SetConsoleCursorPosition(out, leaving_position);
+  if (leaving_new_line) {
+    DWORD written = 0;
+    WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+  }
 }
 
 // Ctrl+Break is the break key, which the program reads as code 3: it goes
@@ -79,6 +84,7 @@ bool StartConsoleSession(ConsoleHandles& handles) {
   found.attributes = info.wAttributes;
   saved = found;
   leaving_position = info.dwCursorPosition;
+  leaving_new_line = false;
   taken = true;
   if (!SetConsoleCtrlHandler(OnControlEvent, TRUE) ||
       !SetConsoleMode(found.handles.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS)) {
@@ -96,8 +102,9 @@ void EndConsoleSession() {
   Restore();
 }
 
-void SetLeavingPosition(COORD position) {
+void SetLeavingPosition(COORD position, bool then_new_line) {
   leaving_position = position;
+  leaving_new_line = then_new_line;
 }
 
 std::timed_mutex& ConsoleLock() {

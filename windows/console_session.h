@@ -28,8 +28,9 @@ bool StartConsoleSession(ConsoleHandles& handles);
 void EndConsoleSession();
 
 // Where the cursor goes when the console is given back: the line below the
-// grid.
-void SetLeavingPosition(COORD position);
+// grid. With `then_new_line` (the grid reaches the buffer's last row) a new
+// line is written there, which scrolls the buffer by one.
+void SetLeavingPosition(COORD position, bool then_new_line);
 
 // Held while the console is written to, so that a control event (which
 // comes on a thread of its own) restores it between two writes, not in the

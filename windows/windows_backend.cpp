@@ -90,9 +90,6 @@ class WindowsConsole : public ConsoleBackend {
     if (!gone_) Flush();
     tones_.Shutdown();
     EndConsoleSession();
-    // On the last row of the buffer the leaving position is that row: the
-    // line below it is made by scrolling.
-    if (!gone_ && leaves_on_last_row_) WriteReport(handles_.output, "\r\n");
   }
 
   uint8_t VideoMode() override {
@@ -308,12 +305,12 @@ class WindowsConsole : public ConsoleBackend {
   }
 
   // The program's end leaves the cursor at the start of the line below the
-  // first `rows` rows, or on the buffer's last row when there is none.
+  // first `rows` rows, made by scrolling when the buffer has none.
   void LeaveBelow(int rows) {
     const int below = window_.origin.Y + rows;
-    leaves_on_last_row_ = below >= window_.buffer_rows;
-    SetLeavingPosition(
-        {0, static_cast<SHORT>(leaves_on_last_row_ ? window_.buffer_rows - 1 : below)});
+    const bool last_row = below >= window_.buffer_rows;
+    SetLeavingPosition({0, static_cast<SHORT>(last_row ? window_.buffer_rows - 1 : below)},
+                       last_row);
   }
 
   // The console went away: end at once, never touch it again.
@@ -336,7 +333,6 @@ class WindowsConsole : public ConsoleBackend {
   bool redraw_ = false;
   bool update_pending_ = false;
   bool notice_shown_ = false;
-  bool leaves_on_last_row_ = false;
 };
 
 }   // namespace
