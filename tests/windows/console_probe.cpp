@@ -9,6 +9,8 @@
 //       shows: "window COLUMNS ROWS cursor COLUMN ROW VISIBLE" (1-based),
 //       then a line of text for each row (UTF-8), then a line of attributes
 //       for each row, two hex digits a cell.
+//   console_probe resize NAME COLUMNS ROWS   makes the window and buffer of
+//       NAME's console that size, as a user resizing the window would.
 //
 // Exit status 0, or 2 when the process, the console or the file cannot be
 // had (a read before the program is up, say).
@@ -17,6 +19,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -85,14 +88,32 @@ void AppendUtf8(wchar_t ch, std::string& out) {
   out.append(bytes, static_cast<size_t>(n > 0 ? n : 0));
 }
 
-int Read(const char* name, const char* screen_path) {
+// The screen buffer of NAME's console, attached; INVALID_HANDLE_VALUE when
+// there is none.
+HANDLE AttachTo(const char* name) {
   const DWORD process = FindProcess(name);
-  if (process == 0) return 2;
+  if (process == 0) return INVALID_HANDLE_VALUE;
   FreeConsole();
-  if (!AttachConsole(process)) return 2;
-  const HANDLE output =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (!AttachConsole(process)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+int Resize(const char* name, SHORT columns, SHORT rows) {
+  const HANDLE output = AttachTo(name);
+  if (output == INVALID_HANDLE_VALUE) return 2;
+  // The buffer may never be smaller than the window: whichever of the two
+  // steps grows it goes first.
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  SetConsoleScreenBufferSize(output, {columns, rows});
+  const bool window_set = SetConsoleWindowInfo(output, TRUE, &window) != 0;
+  const bool buffer_set = SetConsoleScreenBufferSize(output, {columns, rows}) != 0;
+  return window_set && buffer_set ? 0 : 2;
+}
+
+int Read(const char* name, const char* screen_path) {
+  const HANDLE output = AttachTo(name);
+  if (output == INVALID_HANDLE_VALUE) return 2;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   CONSOLE_CURSOR_INFO cursor{};
   if (!GetConsoleScreenBufferInfo(output, &info) || !GetConsoleCursorInfo(output, &cursor)) {
@@ -132,6 +153,12 @@ int Read(const char* name, const char* screen_path) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "run") return Run(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "read") return Read(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: console_probe run STATE PROGRAM | read NAME SCREEN\n");
+  if (argc == 5 && std::string(argv[1]) == "resize") {
+    return Resize(argv[2], static_cast<SHORT>(std::atoi(argv[3])),
+                  static_cast<SHORT>(std::atoi(argv[4])));
+  }
+  std::fprintf(stderr,
+               "usage: console_probe run STATE PROGRAM | read NAME SCREEN | "
+               "resize NAME COLUMNS ROWS\n");
   return 2;
 }
