@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -31,11 +32,23 @@ EM_ASYNC_JS(void, PageWait, (int ms), { await Module.qbConsole.wait(ms); });
 EM_JS(void, PageBell, (), { Module.qbConsole.bell(); });
 EM_JS(void, PageStartTone, (int hz), { Module.qbConsole.startTone(hz); });
 EM_JS(void, PageStopTone, (), { Module.qbConsole.stopTone(); });
+EM_JS(int, PageToneLeftOut, (), { return Module.qbConsole.toneLeftOut() ? 1 : 0; });
 EM_JS(int, PageToday, (), {
   const now = new Date();
   return now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
 });
-EM_JS(int, PageKeepSettings, (), { return Module.qbConsole.keepSettings() ? 1 : 0; });
+// The record files live in the page's storage: -1 for a file that is not
+// there, 100 for a short one, 101 for a write the storage refused.
+EM_JS(int, PageRecordFileExists, (const char* name), {
+  return Module.qbConsole.recordFileExists(UTF8ToString(name)) ? 1 : 0;
+});
+EM_JS(int, PageReadRecordFile, (const char* name, uint8_t* record, int size), {
+  return Module.qbConsole.readRecordFile(UTF8ToString(name), HEAPU8.subarray(record, record + size));
+});
+EM_JS(int, PageWriteRecordFile, (const char* name, const uint8_t* record, int size), {
+  return Module.qbConsole.writeRecordFile(UTF8ToString(name),
+                                          HEAPU8.subarray(record, record + size));
+});
 EM_JS(void, PageEnded, (int code, const char* report), {
   Module.qbConsole.ended(code, UTF8ToString(report));
 });
@@ -43,16 +56,23 @@ EM_JS(void, PageEnded, (int code, const char* report), {
 EM_ASYNC_JS(void, PageStop, (), { await new Promise(() => {}); });
 // clang-format on
 
-constexpr int kShortWrite = 101;   // nothing of the record reached the storage
-
 class BrowserConsole : public ConsoleBackend {
  public:
+  // The page is the program's from its start to its end.
+  void Start() override {}
+  // The last screen shown; the page keeps it.
+  void Stop() override {
+    if (stopped_) return;
+    stopped_ = true;
+    Flush();
+  }
+
   uint8_t VideoMode() override { return 3; }
 
   // As on the terminal, the calls of one step reach the page together, when
   // the program next waits.
   void Present(const ScreenModel& screen) override {
-    shown_ = &screen;
+    presented_ = &screen;
     update_pending_ = true;
   }
 
@@ -60,10 +80,7 @@ class BrowserConsole : public ConsoleBackend {
   // terminal; the page keeps every key in order until it is read.
   uint8_t ReadKeyCode() override {
     const int typed_ahead = PageTakeKey();
-    if (typed_ahead >= 0) {
-      KeepSettings();
-      return static_cast<uint8_t>(typed_ahead);
-    }
+    if (typed_ahead >= 0) return static_cast<uint8_t>(typed_ahead);
     Flush();
     return static_cast<uint8_t>(PageWaitForKey());
   }
@@ -80,8 +97,11 @@ class BrowserConsole : public ConsoleBackend {
 
   void StopTone() override { PageStopTone(); }
 
+  // Within a paste only the first tone sounds (the page decides, as it
+  // knows the pastes); the wait of a tone left out is left out with it.
   void Delay(uint16_t ms) override {
     Flush();
+    if (PageToneLeftOut()) return;
     PageWait(ms);
   }
 
@@ -91,36 +111,40 @@ class BrowserConsole : public ConsoleBackend {
             static_cast<uint8_t>(today % 100)};
   }
 
+  // Inside the call: a refused write fails the save that asked for it.
+  bool RecordFileExists(std::string_view name, int& error) override {
+    error = 0;
+    return PageRecordFileExists(std::string(name).c_str()) != 0;
+  }
+  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
+    const int result = PageReadRecordFile(std::string(name).c_str(), record.data(),
+                                          static_cast<int>(record.size()));
+    return result < 0 ? ENOENT : result;
+  }
+  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
+    return PageWriteRecordFile(std::string(name).c_str(), record.data(),
+                               static_cast<int>(record.size()));
+  }
+
+  // After Stop: the page says the program has ended.
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    if (!ending_) {
-      ending_ = true;
-      Flush();
-    }
     PageEnded(code, report.c_str());
     for (;;) PageStop();
   }
 
  private:
-  // Shows what changed and keeps a settings file the program wrote.
+  // Shows what changed.
   void Flush() {
-    if (update_pending_ && shown_ != nullptr) {
+    if (update_pending_ && presented_ != nullptr) {
       update_pending_ = false;
-      PageShow(&shown_->cells[0].ch, static_cast<int>(sizeof shown_->cells), shown_->cursor_x,
-               shown_->cursor_y, shown_->border_color);
+      PageShow(&presented_->cells[0].ch, static_cast<int>(sizeof presented_->cells),
+               presented_->cursor_x, presented_->cursor_y, presented_->border_color);
     }
-    KeepSettings();
   }
 
-  // The settings file lives in the program's memory; the page copies it to
-  // the browser's storage when it changed. A record the storage refuses is
-  // a failed save, reported as the terminal reports a failed write.
-  void KeepSettings() {
-    if (!ending_ && !PageKeepSettings()) RunTimeError(kShortWrite, "SaveSettings");
-  }
-
-  const ScreenModel* shown_ = nullptr;
+  const ScreenModel* presented_ = nullptr;
   bool update_pending_ = false;
-  bool ending_ = false;
+  bool stopped_ = false;
 };
 
 }   // namespace

@@ -1,6 +1,6 @@
 // The console in a web page: the screen model drawn on a canvas, keys from
 // the page's keyboard events, tones through Web Audio, today's date from the
-// browser, and "IO23.CFG" kept in the browser's storage. The page's script
+// browser, and the program's record files in the browser's storage. The page's script
 // (browser/page/console_page.js) does the drawing and the listening; this
 // side hands it the model and waits on it without freezing the page.
 #pragma once

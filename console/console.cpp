@@ -41,6 +41,7 @@ void BlankRow(int row) {
 
 void ScrollUp() {
   std::copy(screen.cells.begin() + kScreenColumns, screen.cells.end(), screen.cells.begin());
+  screen.MarkAllRows();
   BlankRow(kScreenRows);
 }
 
@@ -86,6 +87,11 @@ void PutPadded(std::string_view text, uint8_t width) {
 
 }   // namespace
 
+uint64_t detail::NewRowStamp() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 std::string detail::ScreenModel::RowText(int row) const {
   std::string text;
   text.reserve(kScreenColumns);
@@ -110,6 +116,7 @@ void UseBackend(ConsoleBackend* chosen) {
 
 void InitConsole() {
   ConsoleBackend& out = Backend();
+  out.Start();
   const uint8_t mode = out.VideoMode();
   // A graphics mode would be switched to colour text; only text modes exist here.
   screen.video_mode = (mode == 7) ? 7 : 3;
@@ -125,6 +132,7 @@ void SetBreakCheck(bool on) {
 
 void ClearScreen() {
   for (Cell& cell : screen.cells) cell = Cell{' ', screen.attribute};
+  screen.MarkAllRows();
   screen.cursor_x = 1;
   screen.cursor_y = 1;
   Show();
@@ -213,7 +221,20 @@ SystemDate GetSystemDate() {
   return Backend().Today();
 }
 
+bool RecordFileExists(std::string_view name, int& error) {
+  return Backend().RecordFileExists(name, error);
+}
+
+int ReadRecordFile(std::string_view name, std::span<uint8_t> record) {
+  return Backend().ReadRecordFile(name, record);
+}
+
+int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
+  return Backend().WriteRecordFile(name, record);
+}
+
 void ExitProgram(int code) {
+  Backend().Stop();
   Backend().Exit(code, std::string());
   std::abort();   // a backend's Exit never returns
 }
@@ -225,6 +246,7 @@ std::string RunTimeErrorLine(int code, std::string_view place) {
 }
 
 void RunTimeError(int code, std::string_view place) {
+  Backend().Stop();
   Backend().Exit(code, RunTimeErrorLine(code, place));
   std::abort();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,26 @@ struct SystemDate {
 };
 // Today's date from the operating system (the backend's date in tests).
 SystemDate GetSystemDate();
+
+// ---------------------------------------------------------------------------
+// Record files: small files of the program's own, named relative to where it
+// runs (the working directory; the page's storage in a browser). Error
+// numbers are the system's, with 100 for a short read and 101 for a short
+// write.
+
+// Whether `name` is a record file that opens for reading and writing (a
+// regular file). Creates nothing and never waits. `error` is 0, or the
+// error number of a failure to report.
+bool RecordFileExists(std::string_view name, int& error);
+
+// Fills `record` from the start of the file: 0, 100 when the file holds
+// fewer bytes, or the error number.
+int ReadRecordFile(std::string_view name, std::span<uint8_t> record);
+
+// Makes the file hold exactly `record`, durably; on failure it keeps its
+// old contents whole. 0, 101 when fewer bytes could be written, or the
+// error number.
+int WriteRecordFile(std::string_view name, std::span<const uint8_t> record);
 
 // ---------------------------------------------------------------------------
 // Conversions. They never depend on the locale.

@@ -1,11 +1,14 @@
 // The seam between the console services and the world: a backend shows the
-// screen model and supplies keys, sound, time, the date and program exit.
+// screen model and supplies keys, sound, time, the date, the program's
+// record files and program exit.
 //
 // The contract, for anyone who writes one:
 // - A program chooses its backend with UseBackend before InitConsole; the
-//   console does not own it and never picks one by itself. InitConsole is
-//   the backend's start (its first call is VideoMode); Exit is its stop and
-//   must put the host back as it found it (modes, cursor, colours).
+//   console does not own it and never picks one by itself.
+// - The console calls Start once, first of all, from InitConsole, and Stop
+//   on every way out it knows (ExitProgram, RunTimeError), just before
+//   Exit. Stop must put the host back as Start found it (modes, cursor,
+//   colours); Exit then only reports and ends.
 // - Every call comes from the program's one thread, in program order.
 // - Present is called after every operation that changed the model. A
 //   backend may defer showing it, but everything presented must be on the
@@ -19,7 +22,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/screen_model.h"
@@ -30,7 +35,17 @@ class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
 
-  // The video mode the display is in when the console starts: 3 or 7.
+  // Takes over the host (terminal modes, signal or console event handlers,
+  // set-up strings). InitConsole calls it once, before anything else; a
+  // host it cannot run on ends the program (Stop, then Exit).
+  virtual void Start() = 0;
+  // Gives the host back as Start found it, everything presented shown
+  // first. The console calls it on every way out (ExitProgram,
+  // RunTimeError), before Exit; it may come twice, or with no Start before
+  // it, and then does nothing more.
+  virtual void Stop() = 0;
+
+  // The video mode the display is in, once started: 3 or 7. No side effect.
   virtual uint8_t VideoMode() = 0;
   // The model changed; show it now or before the next blocking call.
   virtual void Present(const detail::ScreenModel& screen) = 0;
@@ -41,9 +56,24 @@ class ConsoleBackend {
   virtual void StopTone() = 0;               // speaker off
   virtual void Delay(uint16_t ms) = 0;       // waits; typed keys are kept
   virtual SystemDate Today() = 0;            // the date GetSystemDate gives
-  // Ends the program. `report` is empty for an ordinary exit and holds the
-  // run-time failure line otherwise; it must reach the user after the host
-  // is restored.
+
+  // The program's record files: small files named relative to where it runs
+  // (the working directory; the page's storage in a browser).
+  // Whether `name` is a record file the program can read and write: a regular
+  // file that opens for both. Creates nothing, never waits. `error` is set to
+  // 0, or to the error number of a failure that must be reported (a close
+  // that failed).
+  virtual bool RecordFileExists(std::string_view name, int& error) = 0;
+  // Reads the first record.size() bytes of the file: 0, 100 when it holds
+  // fewer, or the system's error number (EISDIR for a directory, ENXIO for
+  // anything else that is not a regular file, ...).
+  virtual int ReadRecordFile(std::string_view name, std::span<uint8_t> record) = 0;
+  // Makes the file hold exactly `record`, durably, or leaves the old contents
+  // whole: 0, 101 when fewer bytes could be written, or the system's error number.
+  virtual int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) = 0;
+
+  // Ends the program, after Stop. `report` is empty for an ordinary exit
+  // and holds the run-time failure line otherwise; it must reach the user.
   [[noreturn]] virtual void Exit(int code, const std::string& report) = 0;
 };
 

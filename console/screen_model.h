@@ -33,8 +33,16 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// A fresh stamp for a row that may have changed. One counter serves every
+// model, so two rows with the same stamp hold the same cells, in copies too.
+uint64_t NewRowStamp();
+
 struct ScreenModel {
+  // Written through At, or with MarkAllRows after writing here directly.
   std::array<Cell, kScreenColumns * kScreenRows> cells{};
+  // Each row's stamp, renewed by every write: a backend that remembers the
+  // stamps it showed looks only at the rows whose stamp moved on.
+  std::array<uint64_t, kScreenRows> row_stamps{};
   uint8_t cursor_x = 1;                             // 1-80
   uint8_t cursor_y = 1;                             // 1-25
   uint8_t attribute = MakeAttribute(7, 0, false);   // colours of the next output
@@ -47,7 +55,11 @@ struct ScreenModel {
     return cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
   }
   Cell& At(int column, int row) {
+    row_stamps[static_cast<size_t>(row - 1)] = NewRowStamp();
     return cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
+  }
+  void MarkAllRows() {
+    for (uint64_t& stamp : row_stamps) stamp = NewRowStamp();
   }
   // The 80 characters of a row, as bytes.
   std::string RowText(int row) const;

@@ -1,9 +1,11 @@
 // A backend for tests: scripted keys, a virtual clock, a record of sounds, a
-// fixed date, and exits that throw instead of ending the process.
+// fixed date, record files in memory, and exits that throw instead of
+// ending the process.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -120,21 +122,46 @@ class VirtualBackend : public ConsoleBackend {
   int CountBells() const;
   int PresentCount() const { return presents_; }   // screen updates shown so far
 
-  // What the console shows now: the 80 characters of row 1-25, and the
-  // attribute byte (blink, background, text colour) of a cell.
-  std::string RowText(int row) const { return detail::Screen().RowText(row); }
-  uint8_t AttributeAt(int column, int row) const {
-    return detail::Screen().At(column, row).attribute;
-  }
+  // What the backend shows: its own copy of the model, taken at each
+  // Present, so that a change the console made but never presented is not
+  // there. The 80 characters of row 1-25, and the attribute byte (blink,
+  // background, text colour) of a cell.
+  const detail::ScreenModel& Shown() const { return shown_; }
+  std::string RowText(int row) const { return shown_.RowText(row); }
+  uint8_t AttributeAt(int column, int row) const { return shown_.At(column, row).attribute; }
 
+  // Whether Start came, and how many times Stop did since.
+  bool Started() const { return started_; }
+  int StopCount() const { return stops_; }
+
+  // The record files, kept in memory by name. A file that is not there
+  // reads as ENOENT; one of fewer bytes than asked for as 100.
+  void PutRecordFile(std::string_view name, std::vector<uint8_t> bytes);
+  void RemoveRecordFile(std::string_view name);
+  // The bytes of a record file; empty when there is none.
+  std::vector<uint8_t> RecordFile(std::string_view name) const;
+  std::vector<std::string> RecordFileNames() const;   // sorted
+  // From now on every read, or every write, of a record file fails with
+  // `error` (0: they succeed again). A failed write leaves the file as it was.
+  void FailRecordReads(int error) { read_error_ = error; }
+  void FailRecordWrites(int error) { write_error_ = error; }
+
+  void Start() override { started_ = true; }
+  void Stop() override { ++stops_; }
   uint8_t VideoMode() override { return video_mode_; }
-  void Present(const detail::ScreenModel&) override { ++presents_; }
+  void Present(const detail::ScreenModel& screen) override {
+    shown_ = screen;
+    ++presents_;
+  }
   uint8_t ReadKeyCode() override;
   void Bell() override;
   void StartTone(uint16_t hz) override;
   void StopTone() override;
   void Delay(uint16_t ms) override { now_ms_ += ms; }
   SystemDate Today() override { return date_; }
+  bool RecordFileExists(std::string_view name, int& error) override;
+  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override;
+  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override;
   [[noreturn]] void Exit(int code, const std::string& report) override;
 
  private:
@@ -148,7 +175,13 @@ class VirtualBackend : public ConsoleBackend {
   uint16_t tone_hz_ = 0;
   bool tone_on_ = false;
   int presents_ = 0;
+  detail::ScreenModel shown_;
   std::vector<SoundEvent> sounds_;
+  bool started_ = false;
+  int stops_ = 0;
+  std::map<std::string, std::vector<uint8_t>, std::less<>> records_;
+  int read_error_ = 0;
+  int write_error_ = 0;
 };
 
 }   // namespace quarnelbrook

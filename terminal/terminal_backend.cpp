@@ -1,7 +1,8 @@
 // The console on a real terminal: the model drawn with the diffing renderer
 // when the program next waits, and keys read raw and decoded. The tty's
-// modes and signals are the session's (tty_session.h), tones the speaker's;
-// within a paste only the first tone sounds (paste_sounds.h).
+// modes and signals are the session's (tty_session.h), tones the speaker's,
+// record files those of the working directory (record_files.h); within a
+// paste only the first tone sounds (paste_sounds.h).
 #include "terminal/terminal_backend.h"
 
 #include <errno.h>
@@ -22,6 +23,7 @@
 #include "console/console_backend.h"
 #include "terminal/key_decoder.h"
 #include "terminal/paste_sounds.h"
+#include "terminal/record_files.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_renderer.h"
@@ -48,19 +50,46 @@ int64_t NowMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+class TerminalConsole;
+TerminalConsole* started = nullptr;   // the backend a program returning from main leaves
+
 class TerminalConsole : public ConsoleBackend {
  public:
-  uint8_t VideoMode() override {
-    Start();
-    return renderer_->Traits().colors >= 8 ? 3 : 7;
+  void Start() override {
+    if (renderer_) return;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse();
+    std::setlocale(LC_CTYPE, "");
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    TerminalDescription description = DescribeTerminal(utf8);
+    if (!description.full_screen) Refuse();
+    renderer_.emplace(description.traits);
+    decoder_.emplace(std::move(description.keys), utf8);
+    ProbeSpeaker();
+
+    if (!StartTtySession()) Refuse();
+    // Registered after the session's restore, so it runs before it: a
+    // program that returns from main still shows its last screen.
+    started = this;
+    std::atexit([] { started->Stop(); });
+    UpdateSize();
   }
+
+  // The last screen shown, then the terminal given back for good.
+  void Stop() override {
+    if (stopped_) return;
+    stopped_ = true;
+    FlushAtEnd();
+    EndTtySession();
+  }
+
+  uint8_t VideoMode() override { return renderer_ && renderer_->Traits().colors < 8 ? 7 : 3; }
 
   // The console calls of one step (a key's echo, a field moved, a screen
   // drawn) go out as one update, written when the program next waits: for
   // a key, a delay or a tone, or at its end. The user sees the same screen,
   // in fewer bytes and writes.
   void Present(const ScreenModel& screen) override {
-    shown_ = &screen;
+    presented_ = &screen;
     update_pending_ = true;
   }
 
@@ -136,9 +165,18 @@ class TerminalConsole : public ConsoleBackend {
             static_cast<uint8_t>(local.tm_mday)};
   }
 
+  bool RecordFileExists(std::string_view name, int& error) override {
+    return PosixRecordFileExists(name, error);
+  }
+  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
+    return PosixReadRecordFile(name, record);
+  }
+  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
+    return PosixWriteRecordFile(name, record);
+  }
+
+  // After Stop: reports on the clean line the terminal was given back with.
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    FlushAtEnd();
-    EndTtySession();
     if (!report.empty()) {   // on the clean line, and the line after it clean too
       const std::string line = report + "\r\n";
       (void)WriteFully(STDERR_FILENO, line.data(), line.size());
@@ -150,29 +188,9 @@ class TerminalConsole : public ConsoleBackend {
   }
 
  private:
-  void Start() {
-    if (renderer_) return;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse();
-    std::setlocale(LC_CTYPE, "");
-    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    TerminalDescription description = DescribeTerminal(utf8);
-    if (!description.full_screen) Refuse();
-    renderer_.emplace(description.traits);
-    decoder_.emplace(std::move(description.keys), utf8);
-    ProbeSpeaker();
-
-    if (!StartTtySession()) Refuse();
-    // Registered after the session's restore, so it runs before it: a
-    // program that returns from main still shows its last screen.
-    std::atexit([] {
-      auto& terminal = static_cast<TerminalConsole&>(TerminalBackend());
-      terminal.FlushAtEnd();
-    });
-    UpdateSize();
-  }
-
   // No terminal to run on, or one that cannot place the cursor.
   [[noreturn]] void Refuse() {
+    Stop();
     Exit(1, RunTimeErrorLine(1, "InitConsole"));
     std::abort();   // as in TerminalGone
   }
@@ -198,9 +216,9 @@ class TerminalConsole : public ConsoleBackend {
       UpdateSize();
       renderer_->Invalidate();
     }
-    if (!(update_pending_ || redraw) || shown_ == nullptr) return;
+    if (!(update_pending_ || redraw) || presented_ == nullptr) return;
     update_pending_ = false;
-    const std::string update = renderer_->Render(*shown_, columns_, rows_);
+    const std::string update = renderer_->Render(*presented_, columns_, rows_);
     if (update.empty()) return;   // nothing shown changed: the leaving bytes still hold
     // Whatever ends the program, even during the write below, leaves the
     // cursor on a clean line below this screen.
@@ -208,12 +226,20 @@ class TerminalConsole : public ConsoleBackend {
     Send(update);
   }
 
-  // The last screen, at the end. One with no text on it that was never
-  // drawn is not: the terminal keeps what it showed, and a failure line
-  // comes where the shell left the cursor.
+  // The last screen, at the end, and the way to the clean line below it in
+  // the same write. One with no text on it that was never drawn is not: the
+  // terminal keeps what it showed, and a failure line comes where the shell
+  // left the cursor.
   void FlushAtEnd() {
-    if (!TtyTaken() || gone_ || shown_ == nullptr) return;
-    if (renderer_->Drawn() || HoldsText(*shown_)) Flush();
+    if (!TtyTaken() || gone_ || presented_ == nullptr) return;
+    if (!renderer_->Drawn() && !HoldsText(*presented_)) return;
+    if (TakeRedrawRequest()) {
+      UpdateSize();
+      renderer_->Invalidate();
+    }
+    update_pending_ = false;
+    Send(renderer_->RenderAndLeave(*presented_, columns_, rows_));
+    LeftOnCleanLine();
   }
 
   void Send(std::string_view bytes) {
@@ -225,6 +251,7 @@ class TerminalConsole : public ConsoleBackend {
   // The terminal went away: end at once, never wait on it again.
   [[noreturn]] void TerminalGone(int code, const char* place) {
     gone_ = true;
+    Stop();
     Exit(code, RunTimeErrorLine(code, place));
     std::abort();   // Exit never returns; unoptimised builds cannot see that
   }
@@ -232,10 +259,11 @@ class TerminalConsole : public ConsoleBackend {
   std::optional<TerminalRenderer> renderer_;
   std::optional<KeyDecoder> decoder_;
   PasteSounds paste_sounds_;
-  const ScreenModel* shown_ = nullptr;
+  const ScreenModel* presented_ = nullptr;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
   bool gone_ = false;
+  bool stopped_ = false;
   bool update_pending_ = false;
   // When the last bytes came: the wait for the rest of a sequence runs from
   // there, across calls, as a read can end with the start of one.

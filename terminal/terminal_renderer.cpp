@@ -79,6 +79,8 @@ void AddParameter(std::string_view p, std::string& params) {
 }   // namespace
 
 TerminalRenderer::TerminalRenderer(TerminalTraits traits) : traits_(std::move(traits)) {
+  shown_stamps_.fill(kUnknownRow);
+  for (auto& row : blanks_) row[BackgroundOf(Cell{}.attribute)] = kScreenColumns;
   const AlternateCharset& acs = traits_.acs;
   if (traits_.utf8 || acs.enter.empty() || acs.leave.empty()) return;
   for (const AcsGlyph& glyph : kAcsGlyphs) {
@@ -99,6 +101,7 @@ TerminalRenderer::Pen TerminalRenderer::PenOf(uint8_t attribute) {
 
 void TerminalRenderer::Invalidate() {
   known_.fill(false);
+  shown_stamps_.fill(kUnknownRow);
   border_ = -1;
   cursor_column_ = 0;
   cursor_row_ = 0;
@@ -106,7 +109,22 @@ void TerminalRenderer::Invalidate() {
   acs_enabled_ = false;   // the character sets may have been changed too
 }
 
+// What the terminal shows at `i` from now on, with the count of blanks the
+// clean line is found by.
+void TerminalRenderer::Show(size_t i, const Cell& cell) {
+  auto& blanks = blanks_[i / kScreenColumns];
+  if (IsBlank(shown_[i])) --blanks[BackgroundOf(shown_[i].attribute)];
+  if (IsBlank(cell)) ++blanks[BackgroundOf(cell.attribute)];
+  shown_[i] = cell;
+  known_[i] = true;
+}
+
 std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int rows) {
+  return RenderUpdate(screen, columns, rows, true);
+}
+
+std::string TerminalRenderer::RenderUpdate(const ScreenModel& screen, int columns, int rows,
+                                           bool place_cursor) {
   std::string out;
   const bool resized = columns != columns_ || rows != rows_;
   columns_ = columns;
@@ -137,17 +155,36 @@ std::string TerminalRenderer::Render(const ScreenModel& screen, int columns, int
     TerminalRenderer erased = *this;
     std::string via_erase = out;
     erased.EraseScreen(MostCommonBlank(screen, shown_rows), shown_rows, via_erase);
-    erased.Draw(screen, shown_rows, via_erase);
-    Draw(screen, shown_rows, out);
+    erased.Draw(screen, shown_rows, place_cursor, via_erase);
+    Draw(screen, shown_rows, place_cursor, out);
     if (via_erase.size() < out.size()) {
       *this = erased;
       out = std::move(via_erase);
     }
   } else {
-    Draw(screen, shown_rows, out);
+    Draw(screen, shown_rows, place_cursor, out);
   }
   if (!out.empty()) drawn_ = true;
   return out;
+}
+
+// The row of the clean line; one past the bottom: scroll. `cursor_row` is
+// the model's cursor row where the terminal shows the cursor, else 0.
+int TerminalRenderer::CleanLineRow(int cursor_row) const {
+  if (notice_) return notice_rows_ + 1;
+  const int shown_rows = std::min(rows_, kScreenRows);
+  // Blanks in the colour of most blanks are empty; any other cell shows.
+  std::array<int, 16> blanks{};
+  for (int r = 0; r < shown_rows; ++r) {
+    for (size_t b = 0; b < blanks.size(); ++b) blanks[b] += blanks_[static_cast<size_t>(r)][b];
+  }
+  const auto empty =
+      static_cast<size_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+  int last_used = shown_rows;
+  while (last_used > 0 && blanks_[static_cast<size_t>(last_used - 1)][empty] == kScreenColumns) {
+    --last_used;
+  }
+  return std::max(last_used + 1, cursor_row);
 }
 
 std::string TerminalRenderer::ToCleanLine() const {
@@ -155,26 +192,7 @@ std::string TerminalRenderer::ToCleanLine() const {
   std::string out;
   if (uses_acs_) out += traits_.acs.leave;   // an update cut short may have left it on
   out += "\x1b[0m";
-  int row = notice_rows_ + 1;   // the clean line; one past the bottom: scroll
-  if (!notice_) {
-    const int shown_rows = std::min(rows_, kScreenRows);
-    // Blanks in the colour of most blanks are empty; any other cell shows.
-    std::array<int, 16> blanks{};
-    for (int i = 0; i < shown_rows * kScreenColumns; ++i) {
-      const Cell& cell = shown_[static_cast<size_t>(i)];
-      if (known_[static_cast<size_t>(i)] && IsBlank(cell)) ++blanks[BackgroundOf(cell.attribute)];
-    }
-    const auto empty =
-        static_cast<uint8_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-    int last_used = 0;
-    for (int r = 1; r <= shown_rows; ++r) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        const Cell& cell = shown_[Index(column, r)];
-        if (!IsBlank(cell) || BackgroundOf(cell.attribute) != empty) last_used = r;
-      }
-    }
-    row = std::max(last_used + 1, cursor_hidden_ ? 0 : placed_cursor_row_);
-  }
+  const int row = CleanLineRow(cursor_hidden_ ? 0 : placed_cursor_row_);
   out += "\x1b[";
   AppendNumber(std::min(row, rows_), out);
   out += "H";
@@ -183,18 +201,43 @@ std::string TerminalRenderer::ToCleanLine() const {
   return out;
 }
 
-void TerminalRenderer::Draw(const ScreenModel& screen, int shown_rows, std::string& out) {
-  for (int row = 1; row <= shown_rows; ++row) RenderRow(screen, row, out);
+std::string TerminalRenderer::RenderAndLeave(const ScreenModel& screen, int columns, int rows) {
+  std::string out = RenderUpdate(screen, columns, rows, false);
+  if (!drawn_) return out;
+  out += "\x1b[0m";   // before the erase, and before a line feed that scrolls
+  pen_known_ = false;
+  const bool cursor_shown = !notice_ && screen.cursor_y <= std::min(rows_, kScreenRows);
+  const int row = CleanLineRow(cursor_shown ? screen.cursor_y : 0);
+  bool acs_on = false;
+  out += Move({cursor_column_, cursor_row_}, {1, std::min(row, rows_)}, false, acs_on);
+  if (row > rows_) out += "\n";
+  out += "\x1b[J";
+  cursor_column_ = 0;   // the terminal is the next program's now
+  cursor_row_ = 0;
+  return out;
+}
+
+void TerminalRenderer::Draw(const ScreenModel& screen, int shown_rows, bool place_cursor,
+                            std::string& out) {
+  for (int row = 1; row <= shown_rows; ++row) {
+    uint64_t& shown = shown_stamps_[static_cast<size_t>(row - 1)];
+    const uint64_t stamp = screen.row_stamps[static_cast<size_t>(row - 1)];
+    if (shown == stamp) continue;
+    RenderRow(screen, row, out);
+    shown = stamp;
+  }
   if ((columns_ > kScreenColumns || rows_ > kScreenRows) && border_ != screen.border_color) {
     PaintBorder(screen.border_color, shown_rows, out);
   }
-  PlaceCursor(screen, shown_rows, out);
+  if (place_cursor) PlaceCursor(screen, shown_rows, out);
   Emit("", out);   // each update leaves the terminal in its ordinary set
 }
 
 int TerminalRenderer::ChangedCells(const ScreenModel& screen, int rows) const {
   int changed = 0;
   for (int row = 1; row <= rows; ++row) {
+    const size_t r = static_cast<size_t>(row - 1);
+    if (shown_stamps_[r] == screen.row_stamps[r]) continue;
     for (int column = 1; column <= kScreenColumns; ++column) {
       const size_t i = Index(column, row);
       if (!known_[i] || !(shown_[i] == screen.At(column, row))) ++changed;
@@ -220,11 +263,11 @@ void TerminalRenderer::EraseScreen(uint8_t attribute, int rows, std::string& out
   Emit("\x1b[2J", out);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      shown_[Index(column, row)] = Cell{' ', attribute};
-      known_[Index(column, row)] = true;
+      Show(Index(column, row), Cell{' ', attribute});
     }
   }
-  border_ = -1;   // the border area went with it
+  shown_stamps_.fill(kUnknownRow);
+  border_ = traits_.colors < 8 ? 0 : BackgroundOf(attribute);   // the border area went with it
 }
 
 void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string& out) {
@@ -248,26 +291,43 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
         const size_t j = Index(end, row);
         if (!known_[j] || !(shown_[j] == next)) last_changed = end;
       }
-      const int count = last_changed - column + 1;
-      if (count > 5) {
+      // Erasing leaves the cursor where it is; to the end of the row when
+      // the rest of it is this run and the terminal ends with the screen.
+      const bool to_row_end = end == kScreenColumns && columns_ == kScreenColumns;
+      std::string erase_bytes = "\x1b[K";
+      if (!to_row_end) {
+        erase_bytes.clear();
+        AppendControl(last_changed - column + 1, 'X', erase_bytes);
+      }
+      // Spaces leave the cursor after the run, an erase at its start: where
+      // more of the row follows, the way on to it counts too.
+      int written = last_changed - column + 1;
+      int erased = static_cast<int>(erase_bytes.size());
+      int next = last_changed + 1;
+      while (next <= kScreenColumns && known_[Index(next, row)] &&
+             shown_[Index(next, row)] == screen.At(next, row)) {
+        ++next;
+      }
+      if (!to_row_end && next <= kScreenColumns) {
+        bool acs_on = false;
+        erased += static_cast<int>(Move({column, row}, {next, row}, false, acs_on).size());
+        written +=
+            static_cast<int>(Move({last_changed + 1, row}, {next, row}, false, acs_on).size());
+      }
+      if (erased < written) {
         MoveTo(column, row, out);
         SetPen(PenOf(cell.attribute), out);
-        std::string erase_count;
-        AppendControl(count, 'X', erase_count);
-        Emit(erase_count, out);
-        for (int c = column; c <= last_changed; ++c) {
-          shown_[Index(c, row)] = Cell{' ', cell.attribute};
-          known_[Index(c, row)] = true;
-        }
-        column = last_changed + 1;
+        Emit(erase_bytes, out);
+        const int last = to_row_end ? kScreenColumns : last_changed;
+        for (int c = column; c <= last; ++c) Show(Index(c, row), Cell{' ', cell.attribute});
+        column = last + 1;
         continue;
       }
     }
     MoveTo(column, row, out);
     SetPen(PenOf(cell.attribute), out);
     AppendGlyph(cell.ch, acs_on_, out);
-    shown_[i] = cell;
-    known_[i] = true;
+    Show(i, cell);
     // With auto-wrap off the cursor stays put in the last column.
     cursor_column_ = column < columns_ ? column + 1 : 0;
     ++column;
@@ -312,64 +372,97 @@ void TerminalRenderer::PlaceCursor(const ScreenModel& screen, int rows, std::str
 
 void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
   if (column == cursor_column_ && row == cursor_row_) return;
-  const bool known = cursor_column_ != 0 && cursor_row_ != 0;
-  std::string best = "\x1b[";
-  if (row != 1 || column != 1) AppendNumber(row, best);
-  if (column != 1) {
-    best.push_back(';');
-    AppendNumber(column, best);
-  }
-  best.push_back('H');
   Emit("", out);   // a move starts in the ordinary set
-  bool rewrite_acs_on = false;
-  bool best_acs_on = false;   // the set a candidate leaves on
-  auto consider = [&](std::string candidate, bool acs_on = false) {
-    if (candidate.size() < best.size()) {
-      best = std::move(candidate);
-      best_acs_on = acs_on;
-    }
-  };
-  if (known && row == cursor_row_) {
-    if (column == 1) consider("\r");
-    if (column > cursor_column_) {
-      std::string forward;
-      AppendControl(column - cursor_column_, 'C', forward);
-      consider(forward);
-      // Writing the cells in between again, when they are shown in the
-      // current colours, is often shorter still.
-      std::string rewrite;
-      bool possible = pen_known_ && column <= kScreenColumns + 1;
-      for (int c = cursor_column_; possible && c < column; ++c) {
-        const size_t i = Index(c, row);
-        possible = c <= kScreenColumns && known_[i] && PenOf(shown_[i].attribute) == pen_;
-        if (possible) AppendGlyph(shown_[i].ch, rewrite_acs_on, rewrite);
-        if (rewrite.size() >= best.size()) possible = false;
-      }
-      if (possible) consider(rewrite, rewrite_acs_on);
-    } else {
-      std::string back;
-      AppendControl(cursor_column_ - column, 'D', back);
-      consider(back);
-      if (cursor_column_ - column == 1) consider("\b");
-    }
-  } else if (known && column == cursor_column_) {
-    std::string vertical;
-    if (row > cursor_row_) {
-      AppendControl(row - cursor_row_, 'B', vertical);
-    } else {
-      AppendControl(cursor_row_ - row, 'A', vertical);
-    }
-    consider(vertical);
-    // Output processing is off, so a line feed only moves down; the row
-    // below exists, so it never scrolls.
-    if (row == cursor_row_ + 1) consider("\n");
-  } else if (known && column == 1 && row == cursor_row_ + 1) {
-    consider("\r\n");
-  }
-  out += best;
-  acs_on_ = best_acs_on;
+  bool acs_on = false;
+  out += Move({cursor_column_, cursor_row_}, {column, row}, true, acs_on);
+  acs_on_ = acs_on;
   cursor_column_ = column;
   cursor_row_ = row;
+}
+
+// The shortest bytes along a row from column `from` (0: unknown) to `to`:
+// CR, BS, the relative and the column moves, or, with `rewrite`, the cells
+// in between written again where they show in the current colours.
+// `acs_on` tells whether they leave the alternate set on.
+std::string TerminalRenderer::Horizontal(int from, int to, int row, bool rewrite,
+                                         bool& acs_on) const {
+  acs_on = false;
+  if (from == to) return "";
+  std::string best;
+  auto consider = [&](std::string candidate, bool leaves_acs_on = false) {
+    if (best.empty() || candidate.size() < best.size()) {
+      best = std::move(candidate);
+      acs_on = leaves_acs_on;
+    }
+  };
+  if (to == 1) consider("\r");
+  if (from != 0 && to > from) {
+    std::string relative;
+    AppendControl(to - from, 'C', relative);
+    consider(relative);
+    std::string again;
+    bool again_acs_on = false;
+    bool possible = rewrite && pen_known_ && to <= kScreenColumns + 1;
+    for (int c = from; possible && c < to; ++c) {
+      const size_t i = Index(c, row);
+      possible = c <= kScreenColumns && known_[i] && PenOf(shown_[i].attribute) == pen_;
+      if (possible) AppendGlyph(shown_[i].ch, again_acs_on, again);
+      if (again.size() >= best.size()) possible = false;
+    }
+    if (possible) consider(again, again_acs_on);
+  } else if (from != 0) {
+    if (from - to == 1) consider("\b");
+    std::string relative;
+    AppendControl(from - to, 'D', relative);
+    consider(relative);
+  }
+  std::string column;
+  AppendControl(to, 'G', column);
+  consider(column);
+  return best;
+}
+
+// The shortest way from one cell to another: the absolute move, or a way to
+// the row (a line feed or more, CR LF, the relative and the row moves) and
+// then the shortest way along it. Output processing is off, so a line feed
+// only moves down; the target row exists, so it never scrolls.
+std::string TerminalRenderer::Move(Place from, Place to, bool rewrite, bool& acs_on) const {
+  acs_on = false;
+  if (from.column == to.column && from.row == to.row && from.column != 0) return "";
+  std::string best = "\x1b[";
+  if (to.row != 1 || to.column != 1) AppendNumber(to.row, best);
+  if (to.column != 1) {
+    best.push_back(';');
+    AppendNumber(to.column, best);
+  }
+  best.push_back('H');
+  if (from.row == 0) return best;
+  auto consider = [&](std::string way, int column) {
+    if (way.size() >= best.size()) return;
+    bool leaves_acs_on = false;
+    way += Horizontal(column, to.column, to.row, rewrite, leaves_acs_on);
+    if (way.size() < best.size()) {
+      best = std::move(way);
+      acs_on = leaves_acs_on;
+    }
+  };
+  const int down = to.row - from.row;
+  if (down == 0) {
+    consider("", from.column);
+    return best;
+  }
+  std::string vertical;
+  AppendControl(down > 0 ? down : -down, down > 0 ? 'B' : 'A', vertical);
+  consider(vertical, from.column);
+  std::string row_move;
+  AppendControl(to.row, 'd', row_move);
+  consider(row_move, from.column);
+  if (down > 0 && down <= 4) {
+    const std::string feeds(static_cast<size_t>(down), '\n');
+    consider("\r" + feeds, 1);
+    consider(feeds, from.column);
+  }
+  return best;
 }
 
 void TerminalRenderer::SetPen(const Pen& pen, std::string& out) {

@@ -56,7 +56,13 @@ class TerminalRenderer {
   // the screen scrolled up a line where that row is past the bottom; the
   // terminal's own colours, and everything from there down erased. "" while
   // nothing was drawn: the terminal is still as the program found it.
+  // The cursor is placed absolutely: they may follow an update cut short.
   std::string ToCleanLine() const;
+
+  // The program's last update and the bytes above in one: the cells that
+  // changed, then the shortest way to the clean line from where the last of
+  // them left the cursor. For an update that is written whole.
+  std::string RenderAndLeave(const ScreenModel& screen, int columns, int rows);
 
   // Whether anything was sent yet.
   bool Drawn() const { return drawn_; }
@@ -71,7 +77,13 @@ class TerminalRenderer {
     friend bool operator==(const Pen&, const Pen&) = default;
   };
 
-  void Draw(const ScreenModel& screen, int shown_rows, std::string& out);
+  struct Place {
+    int column = 0, row = 0;   // 0: unknown
+  };
+  void Draw(const ScreenModel& screen, int shown_rows, bool place_cursor, std::string& out);
+  std::string RenderUpdate(const ScreenModel& screen, int columns, int rows, bool place_cursor);
+  int CleanLineRow(int cursor_row) const;
+  void Show(size_t i, const Cell& cell);
   void RenderRow(const ScreenModel& screen, int row, std::string& out);
   int ChangedCells(const ScreenModel& screen, int rows) const;
   static uint8_t MostCommonBlank(const ScreenModel& screen, int rows);
@@ -79,6 +91,8 @@ class TerminalRenderer {
   void PaintBorder(uint8_t color, int rows, std::string& out);
   void PlaceCursor(const ScreenModel& screen, int rows, std::string& out);
   void MoveTo(int column, int row, std::string& out);
+  std::string Horizontal(int from, int to, int row, bool rewrite, bool& acs_on) const;
+  std::string Move(Place from, Place to, bool rewrite, bool& acs_on) const;
   void SetPen(const Pen& pen, std::string& out);
   void AppendGlyph(uint8_t ch, bool& acs_on, std::string& out) const;
   void Emit(std::string_view control, std::string& out);
@@ -93,6 +107,11 @@ class TerminalRenderer {
   bool acs_enabled_ = false;   // its "make ready" sequence went out
   std::array<Cell, kScreenColumns * kScreenRows> shown_{};
   std::array<bool, kScreenColumns * kScreenRows> known_{};
+  // The model's stamp of each row as shown; kUnknownRow where it may differ.
+  static constexpr uint64_t kUnknownRow = ~uint64_t{0};
+  std::array<uint64_t, kScreenRows> shown_stamps_{};
+  // Blanks shown in each background, by row: what the clean line needs.
+  std::array<std::array<uint8_t, 16>, kScreenRows> blanks_{};
   int columns_ = 0;
   int rows_ = 0;
   bool notice_ = false;

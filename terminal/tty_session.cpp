@@ -26,8 +26,10 @@ namespace {
 // installed; the handlers only read it and make async-signal-safe calls.
 // Set up: no auto-wrap (the last cell never scrolls), bracketed paste on.
 constexpr char kSetUp[] = "\x1b[?7l\x1b[?2004h";
-// Restored: colours, auto-wrap, cursor, bracketed paste off.
-constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
+// Restored: colours (unless the bytes before them did), auto-wrap, cursor,
+// bracketed paste off.
+constexpr char kRestoreColours[] = "\x1b[0m";
+constexpr char kRestore[] = "\x1b[?7h\x1b[?25h\x1b[?2004l";
 termios saved_modes;
 termios raw_modes;
 volatile sig_atomic_t raw_active = 0;
@@ -367,14 +369,33 @@ bool WriteFully(int fd, const char* data, size_t size) {
   return true;
 }
 
-void SetLeavingBytes(std::string_view bytes) {
+namespace {
+
+// `bytes` either put the terminal's own colours back themselves or are
+// empty, and the restore string does it.
+void SetGivingBack(std::string_view bytes, bool colours_restored) {
+  constexpr std::string_view colours(kRestoreColours, sizeof kRestoreColours - 1);
   constexpr std::string_view restore(kRestore, sizeof kRestore - 1);
   GivingBack& text = giving_back[1 - giving_back_slot];
-  if (bytes.size() + restore.size() > sizeof text.bytes) bytes = {};
-  bytes.copy(text.bytes, bytes.size());
-  restore.copy(text.bytes + bytes.size(), restore.size());
-  text.size = bytes.size() + restore.size();
+  if (bytes.size() + restore.size() > sizeof text.bytes) {
+    bytes = {};
+    colours_restored = false;
+  }
+  const std::string_view first = colours_restored ? bytes : colours;
+  first.copy(text.bytes, first.size());
+  restore.copy(text.bytes + first.size(), restore.size());
+  text.size = first.size() + restore.size();
   giving_back_slot = 1 - giving_back_slot;
+}
+
+}   // namespace
+
+void SetLeavingBytes(std::string_view bytes) {
+  SetGivingBack(bytes, !bytes.empty());
+}
+
+void LeftOnCleanLine() {
+  SetGivingBack({}, true);
 }
 
 bool StartTtySession() {

@@ -25,9 +25,15 @@ void EndTtySession();
 
 // Sets the bytes sent just before the restore string whenever the terminal
 // is given back (every way out, a stop): where the program leaves the
-// cursor. Not for a signal handler; a handler that comes meanwhile sends the
-// bytes set before. Bytes too long for the prepared space are left out.
+// cursor, in the terminal's own colours (the restore string then leaves
+// the colours alone). Not for a signal handler; a handler that comes
+// meanwhile sends the bytes set before. Bytes too long for the prepared
+// space are left out.
 void SetLeavingBytes(std::string_view bytes);
+
+// The program's own output has left the cursor on its clean line in the
+// terminal's own colours: from now on the restore string alone follows.
+void LeftOnCleanLine();
 
 // Whether the terminal is taken (raw) now.
 bool TtyTaken();

@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 #include "tests/e2e/pty_spawn.h"
@@ -186,11 +187,30 @@ Snapshot PtyProgram::Snap() const {
       s.cells.push_back(c);
     }
   }
+  VTermState* state = vterm_obtain_state(vterm_);
+  auto pen_attribute = [state](VTermAttr attribute) {
+    VTermValue value{};
+    vterm_state_get_penattr(state, attribute, &value);
+    return value;
+  };
+  s.pen.fg = Pack(pen_attribute(VTERM_ATTR_FOREGROUND).color);
+  s.pen.bg = Pack(pen_attribute(VTERM_ATTR_BACKGROUND).color);
+  s.pen.attrs = static_cast<uint8_t>(pen_attribute(VTERM_ATTR_BOLD).boolean |
+                                     (pen_attribute(VTERM_ATTR_UNDERLINE).number != 0) << 1 |
+                                     pen_attribute(VTERM_ATTR_BLINK).boolean << 3 |
+                                     pen_attribute(VTERM_ATTR_REVERSE).boolean << 4 |
+                                     pen_attribute(VTERM_ATTR_ITALIC).boolean << 5);
   VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+  vterm_state_get_cursorpos(state, &pos);
   s.cursor_column = pos.col + 1;
   s.cursor_row = pos.row + 1;
   return s;
+}
+
+int64_t PtyProgram::CpuNs() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+  long long ns = -1;
+  return in >> ns ? ns : -1;
 }
 
 void PtyProgram::Resize(int columns, int rows) {

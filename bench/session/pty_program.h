@@ -29,6 +29,7 @@ struct Snapshot {
   std::vector<ShownCell> cells;   // row-major, columns x rows
   int cursor_column = 1;          // 1-based
   int cursor_row = 1;
+  ShownCell pen;   // the colours the next character gets
 };
 
 class PtyProgram {
@@ -72,6 +73,9 @@ class PtyProgram {
   bool WaitExit(int64_t max_us, rusage* usage);
 
   size_t TotalBytes() const { return total_; }
+  // The time the program has run on a CPU so far, in its own code and the
+  // kernel's, in nanoseconds (the scheduler's count); -1 where not known.
+  int64_t CpuNs() const;
   // When the last bytes so far were read.
   int64_t LastByteUs() const { return last_byte_us_; }
   // The bytes read since the last call.

@@ -4,7 +4,11 @@
 // It prints figures and checks only that each session reached the screens
 // it expects (a session that went astray measures nothing).
 //
-//   session_bench [--uidemo PATH] [--dialog PATH] [--svg FILE] [--verbose]
+//   session_bench [--uidemo PATH] [--dialog PATH] [--baseline PATH] [--svg FILE] [--verbose]
+//
+// --baseline names another uidemo (bench/session/build_baseline.sh builds
+// one from an earlier commit): the CPU time per key of both is measured in
+// the same run, in turns.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,11 +47,23 @@ struct Options {
   std::string uidemo = UIDEMO_PATH;
   std::string dialog = "/usr/bin/dialog";
   std::string svg;
+  std::string baseline;   // an earlier uidemo, for the CPU per key beside it
   bool verbose = false;
 };
 Options options;
 
 // ---- the least bytes that could show a change ----------------------------
+//
+// The fewest bytes in the renderer's own terms that take the terminal from
+// one screen to the next: the changed cells in screen order, each reached by
+// the shortest of the same cursor moves (absolute; line feeds, CR LF, up,
+// down or to a row, then CR, BS, back, forward, to a column, or the cells
+// in between written again in the colours in force), each in its colours
+// by the shorter of the same two colour changes (only what changed, or all
+// of it after a reset), blanks written or erased (n characters, to the end
+// of the row, everything below) whichever path is shortest over the whole
+// update, the whole screen erased first where that is shorter, and the
+// cursor and colours left as the program leaves them.
 
 int Utf8Length(uint32_t ch) {
   return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
@@ -58,26 +74,95 @@ int Digits(int n) {
 }
 
 // ESC [ n X with n left out for 1.
-int RelativeCost(int n) {
+int ControlCost(int n) {
   return 3 + (n == 1 ? 0 : Digits(n));
 }
 
-// The shortest way from one cell to another that any terminal of this kind
-// offers: absolute, relative, CR, BS, LF, CR LF, or writing the cells in
-// between again (`between` gives their bytes).
-int MoveCost(int from_c, int from_r, int to_c, int to_r, int between) {
+constexpr int kImpossible = 1 << 20;
+
+// Along a row from column `from` to `to`; `rewrite` is the cost of writing
+// the cells in between again.
+int AlongCost(int from, int to, int rewrite) {
+  if (from == to) return 0;
+  int best = ControlCost(to);   // to a column
+  if (to == 1) best = std::min(best, 1);
+  if (to > from) best = std::min({best, ControlCost(to - from), rewrite});
+  if (to < from) best = std::min(best, from - to == 1 ? 1 : ControlCost(from - to));
+  return best;
+}
+
+// `rewrite(column)` is the cost of writing the cells from `column` up to the
+// target again, kImpossible where they are not in the colours in force.
+template <class Rewrite>
+int MoveCost(int from_c, int from_r, int to_c, int to_r, Rewrite rewrite) {
   if (from_c == to_c && from_r == to_r) return 0;
   int best = 3 + (to_r == 1 && to_c == 1 ? 0 : Digits(to_r)) + (to_c == 1 ? 0 : 1 + Digits(to_c));
-  if (from_r == to_r) {
-    if (to_c == 1) best = std::min(best, 1);
-    if (to_c < from_c) best = std::min(best, from_c - to_c == 1 ? 1 : RelativeCost(from_c - to_c));
-    if (to_c > from_c) best = std::min({best, RelativeCost(to_c - from_c), between});
-  } else if (from_c == to_c) {
-    best = std::min(best, to_r == from_r + 1 ? 1 : RelativeCost(std::abs(to_r - from_r)));
-  } else if (to_c == 1 && to_r == from_r + 1) {
-    best = std::min(best, 2);
+  auto along = [&](int way, int column) {
+    best = std::min(best, way + AlongCost(column, to_c, rewrite(column)));
+  };
+  const int down = to_r - from_r;
+  if (down == 0) {
+    along(0, from_c);
+    return best;
+  }
+  along(ControlCost(std::abs(down)), from_c);   // up or down
+  along(ControlCost(to_r), from_c);             // to the row
+  if (down > 0) {
+    along(down, from_c);   // line feeds
+    along(1 + down, 1);    // CR and line feeds
   }
   return best;
+}
+
+bool IsBlank(const ShownCell& cell) {
+  return cell.ch == ' ';
+}
+
+bool SameColours(const ShownCell& a, const ShownCell& b) {
+  return a.fg == b.fg && a.bg == b.bg && a.attrs == b.attrs;
+}
+
+bool IsDefaultColour(uint32_t packed) {
+  return packed == 0x1000000 || packed == 0x2000000;
+}
+
+std::string ColourParameter(uint32_t packed, bool background) {
+  if (IsDefaultColour(packed)) return background ? "49" : "39";
+  if (packed >> 24 == 3) {
+    const uint32_t index = packed & 0xFF;
+    if (index < 8) return (background ? "4" : "3") + std::to_string(index);
+    if (index < 16) return (background ? "10" : "9") + std::to_string(index - 8);
+    return (background ? "48;5;" : "38;5;") + std::to_string(index);
+  }
+  return std::string(background ? "48;2;" : "38;2;") + std::to_string(packed >> 16 & 0xFF) + ";" +
+         std::to_string(packed >> 8 & 0xFF) + ";" + std::to_string(packed & 0xFF);
+}
+
+// The colour change from one pen to another: 0 when alike, else the shorter
+// of the parameters that changed and a reset with those that are not the
+// default.
+int PenCost(const ShownCell& from, const ShownCell& to) {
+  if (SameColours(from, to)) return 0;
+  struct Rendition {
+    uint8_t bit;
+    const char *on, *off;
+  };
+  constexpr Rendition kRenditions[] = {
+      {1, "1", "22"}, {2, "4", "24"}, {8, "5", "25"}, {16, "7", "27"}, {32, "3", "23"}};
+  std::string full = "0", change;
+  auto add = [](std::string& params, const std::string& p) {
+    if (!params.empty()) params.push_back(';');
+    params += p;
+  };
+  for (const Rendition& r : kRenditions) {
+    if (to.attrs & r.bit) add(full, r.on);
+    if ((to.attrs ^ from.attrs) & r.bit) add(change, to.attrs & r.bit ? r.on : r.off);
+  }
+  if (!IsDefaultColour(to.fg)) add(full, ColourParameter(to.fg, false));
+  if (!IsDefaultColour(to.bg)) add(full, ColourParameter(to.bg, true));
+  if (to.fg != from.fg) add(change, ColourParameter(to.fg, false));
+  if (to.bg != from.bg) add(change, ColourParameter(to.bg, true));
+  return 3 + static_cast<int>(std::min(full.size(), change.size()));
 }
 
 struct Change {
@@ -85,74 +170,131 @@ struct Change {
   int least = 0;
 };
 
-bool IsBlank(const ShownCell& cell) {
-  return cell.ch == ' ';
-}
-
-// The changed cells in screen order, each run reached by the shortest move;
-// a run of blanks by whichever is shorter of spaces, "erase n characters"
-// or "erase to end of line"; then the cursor put where it ends. Colours
-// are left out: a bound no program can beat.
 Change Incremental(const Snapshot& before, const Snapshot& after, int columns, int rows) {
-  Change change;
   auto at = [&](const Snapshot& s, int column, int row) -> const ShownCell& {
     return s.cells[static_cast<size_t>((row - 1) * columns + column - 1)];
   };
-  auto changed = [&](int column, int row) {
-    return !(at(before, column, row) == at(after, column, row));
+  // What changed, in screen order: single characters, and runs of blanks
+  // in one colour.
+  struct Item {
+    int column, row, end;   // end: the last column
+    bool blank;
+    ShownCell pen;
   };
-  int c = before.cursor_column, r = before.cursor_row;
-  auto move_to = [&](int column, int row) {
-    int between = 1 << 20;
-    if (row == r && column > c) {
-      between = 0;
-      for (int k = c; k < column; ++k) between += Utf8Length(at(after, k, row).ch);
-    }
-    change.least += MoveCost(c, r, column, row, between);
-    c = column;
-    r = row;
-  };
+  std::vector<Item> items;
+  Change change;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      if (!changed(column, row)) continue;
-      move_to(column, row);
-      if (IsBlank(at(after, column, row))) {
-        int end = column;   // the run of changed blanks
-        while (end < columns && changed(end + 1, row) && IsBlank(at(after, end + 1, row))) ++end;
-        bool to_line_end = true;
-        for (int k = end + 1; k <= columns && to_line_end; ++k) {
-          to_line_end = IsBlank(at(after, k, row));
-        }
-        const int n = end - column + 1;
-        const int erase = std::min(RelativeCost(n), to_line_end ? 3 : 1 << 20);
-        change.cells += n;
-        if (erase < n) {
-          change.least += erase;   // the cursor stays
-        } else {
-          change.least += n;
-          c = std::min(end + 1, columns);
-        }
-        column = end;
-        continue;
+      const ShownCell& cell = at(after, column, row);
+      if (at(before, column, row) == cell) continue;
+      Item item{column, row, column, IsBlank(cell), cell};
+      while (item.blank && item.end < columns && !(at(before, item.end + 1, row) == cell) &&
+             at(after, item.end + 1, row) == cell) {
+        ++item.end;
       }
-      change.least += Utf8Length(at(after, column, row).ch);
-      ++change.cells;
-      c = std::min(column + 1, columns);
+      change.cells += item.end - column + 1;
+      column = item.end;
+      items.push_back(item);
     }
   }
-  move_to(after.cursor_column, after.cursor_row);
+  // Whether the cells from `column` to `end` of `row` are blanks in `pen`.
+  auto blanks_in = [&](const ShownCell& pen, int column, int end, int row) {
+    for (int c = column; c <= end; ++c) {
+      if (!(at(after, c, row) == pen)) return false;
+    }
+    return true;
+  };
+  // Paths by the cursor they leave: the least cost so far for each place.
+  struct Place {
+    int column, row, cost;
+  };
+  const size_t n = items.size();
+  std::vector<std::vector<Place>> paths(n + 1);
+  paths[0].push_back({before.cursor_column, before.cursor_row, 0});
+  auto reach = [&](size_t i, int column, int row, int cost) {
+    for (Place& p : paths[i]) {
+      if (p.column == column && p.row == row) {
+        p.cost = std::min(p.cost, cost);
+        return;
+      }
+    }
+    paths[i].push_back({column, row, cost});
+  };
+  auto pen_before = [&](size_t i) { return i == 0 ? before.pen : items[i - 1].pen; };
+  for (size_t i = 0; i < n; ++i) {
+    const Item& item = items[i];
+    const ShownCell& pen = pen_before(i);
+    for (const Place& from : paths[i]) {
+      auto rewrite = [&](int column) {
+        int cost = 0;
+        for (int c = column; c < item.column; ++c) {
+          const ShownCell& cell = at(after, c, item.row);
+          if (!SameColours(cell, pen)) return kImpossible;
+          cost += Utf8Length(cell.ch);
+        }
+        return cost;
+      };
+      const int start = from.cost +
+                        MoveCost(from.column, from.row, item.column, item.row, rewrite) +
+                        PenCost(pen, item.pen);
+      if (!item.blank) {
+        reach(i + 1, std::min(item.column + 1, columns), item.row, start + Utf8Length(item.pen.ch));
+        continue;
+      }
+      reach(i + 1, std::min(item.end + 1, columns), item.row, start + item.end - item.column + 1);
+      // Erased over this run and the runs after it the blanks between join.
+      for (size_t j = i; j < n && items[j].row == item.row && items[j].blank &&
+                         blanks_in(item.pen, item.column, items[j].end, item.row);
+           ++j) {
+        reach(j + 1, item.column, item.row, start + ControlCost(items[j].end - item.column + 1));
+      }
+      if (blanks_in(item.pen, item.column, columns, item.row)) {
+        size_t next = i;
+        while (next < n && items[next].row == item.row) ++next;
+        reach(next, item.column, item.row, start + 3);
+      }
+      bool rest_blank = true;
+      for (int row = item.row; row <= rows && rest_blank; ++row) {
+        rest_blank = blanks_in(item.pen, row == item.row ? item.column : 1, columns, row);
+      }
+      if (rest_blank) reach(n, item.column, item.row, start + 3);
+    }
+  }
+  change.least = kImpossible;
+  const ShownCell& last_pen = pen_before(n);
+  for (const Place& p : paths[n]) {
+    auto rewrite = [&](int column) {
+      int cost = 0;
+      for (int c = column; c < after.cursor_column; ++c) {
+        const ShownCell& cell = at(after, c, after.cursor_row);
+        if (!SameColours(cell, last_pen)) return kImpossible;
+        cost += Utf8Length(cell.ch);
+      }
+      return cost;
+    };
+    change.least = std::min(change.least, p.cost + MoveCost(p.column, p.row, after.cursor_column,
+                                                            after.cursor_row, rewrite));
+  }
   return change;
 }
 
-// The shorter of the change as it stands and erasing the whole screen first.
+// The shorter of the change as it stands and erasing the whole screen first
+// in the colours of some of its blanks.
 Change LeastBytes(const Snapshot& before, const Snapshot& after, int columns, int rows) {
   Change change = Incremental(before, after, columns, rows);
-  Snapshot erased = before;
-  for (size_t i = 0; i < erased.cells.size(); ++i) {
-    erased.cells[i] = IsBlank(after.cells[i]) ? after.cells[i] : ShownCell{};
+  std::map<std::pair<uint32_t, uint32_t>, int> blank_colours;
+  for (const ShownCell& cell : after.cells) {
+    if (IsBlank(cell)) ++blank_colours[{cell.fg, cell.bg}];
   }
-  const int from_erased = 4 + Incremental(erased, after, columns, rows).least;   // ESC [ 2 J
-  change.least = std::min(change.least, from_erased);
+  for (const auto& [colours, count] : blank_colours) {
+    if (count < columns) continue;   // erasing in these colours would save little
+    Snapshot erased = before;
+    erased.pen = ShownCell{' ', colours.first, colours.second, 0};
+    for (ShownCell& cell : erased.cells) cell = erased.pen;
+    const int from_erased = PenCost(before.pen, erased.pen) + 4 +   // ESC [ 2 J
+                            Incremental(erased, after, columns, rows).least;
+    change.least = std::min(change.least, from_erased);
+  }
   return change;
 }
 
@@ -169,7 +311,8 @@ struct Tally {
 struct SessionFigures {
   Tally kinds[kKinds];
   long total_bytes = 0;
-  long redraw_bytes = 0;   // the whole screen again, after a resize
+  long session_least = 0;   // the least of every update, the mode changes as sent
+  long redraw_bytes = 0;    // the whole screen again, after a resize
   long redraw_least = 0;
   long peak_rss_kib = 0;
   int typed_keys = 0;
@@ -218,6 +361,60 @@ void Press(PtyProgram& p, const std::string& key) {
   }
 }
 
+// The bytes of the private mode changes in `sent` (ESC [ ? ... h or l:
+// auto-wrap, the cursor shown, bracketed paste), which no screen shows and
+// the least counts as they are.
+long ModeBytes(std::string_view sent) {
+  long bytes = 0;
+  for (size_t i = sent.find("\x1b[?"); i != std::string_view::npos;
+       i = sent.find("\x1b[?", i + 1)) {
+    const size_t end = sent.find_first_not_of("0123456789;", i + 3);
+    if (end != std::string_view::npos && (sent[end] == 'h' || sent[end] == 'l')) {
+      bytes += static_cast<long>(end + 1 - i);
+    }
+  }
+  return bytes;
+}
+
+// Output as text: Esc as \e, other controls as ^X; long output cut short.
+std::string Escaped(std::string_view sent) {
+  std::string shown;
+  for (unsigned char ch : sent) {
+    if (ch == 0x1b) {
+      shown += "\\e";
+    } else if (ch < 32) {
+      shown += "^" + std::string(1, static_cast<char>(ch + 64));
+    } else {
+      shown.push_back(static_cast<char>(ch));
+    }
+  }
+  if (shown.size() > 200) shown = shown.substr(0, 200) + "...";
+  return shown;
+}
+
+// A terminal as it starts: blank, in its own colours.
+Snapshot FreshTerminal(int columns, int rows) {
+  Snapshot s;
+  s.pen = ShownCell{' ', 0x1000000, 0x2000000, 0};
+  s.cells.assign(static_cast<size_t>(columns * rows), s.pen);
+  return s;
+}
+
+// Adds the least for what the program sent since `before` to the session's.
+Change AddUpdate(const Snapshot& before, PtyProgram& p, SessionFigures& f, std::string* sent) {
+  const std::string recent = p.TakeRecent();
+  Change change = LeastBytes(before, p.Snap(), p.Columns(), p.Rows());
+  change.least += static_cast<int>(ModeBytes(recent));
+  f.session_least += change.least;
+  if (sent != nullptr) {
+    *sent = recent;
+  } else if (options.verbose) {
+    std::printf("  (no key) %5zu bytes, %4d cells, least %4d  %s\n", recent.size(), change.cells,
+                change.least, Escaped(recent).c_str());
+  }
+  return change;
+}
+
 constexpr int64_t kFirstByteUs = 1000000;
 constexpr int64_t kQuietUs = 30000;
 
@@ -228,28 +425,23 @@ void RunSteps(PtyProgram& p, const std::vector<Step>& steps, SessionFigures& f) 
     const Snapshot before = p.Snap();
     p.TakeRecent();
     Press(p, step.key);
-    const size_t bytes = p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-    if (!step.expect.empty() && p.WaitForText(step.expect, 2000000) < 0) {
-      Astray(p, "no \"" + step.expect + "\" after key " + step.key);
+    size_t bytes = p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    if (!step.expect.empty()) {
+      const size_t so_far = p.TotalBytes();
+      if (p.WaitForText(step.expect, 2000000) < 0) {
+        Astray(p, "no \"" + step.expect + "\" after key " + step.key);
+      }
+      bytes += p.TotalBytes() - so_far;
     }
-    const Change change = LeastBytes(before, p.Snap(), p.Columns(), p.Rows());
+    std::string sent;
+    const Change change = AddUpdate(before, p, f, &sent);
     Tally& t = f.kinds[step.kind];
     ++t.events;
     t.bytes += static_cast<long>(bytes);
     t.least += change.least;
     if (step.kind == kType) ++f.typed_keys;
     if (options.verbose) {
-      std::string shown;
-      for (unsigned char ch : p.TakeRecent()) {
-        if (ch == 0x1b) {
-          shown += "\\e";
-        } else if (ch < 32) {
-          shown += "^" + std::string(1, static_cast<char>(ch + 64));
-        } else {
-          shown.push_back(static_cast<char>(ch));
-        }
-      }
-      if (shown.size() > 200) shown = shown.substr(0, 200) + "...";
+      const std::string shown = Escaped(sent);
       std::printf("  %-8s %-6s %5zu bytes, %4d cells, least %4d  %s\n",
                   step.key == "\r"     ? "Enter"
                   : step.key == "\x1b" ? "Esc"
@@ -261,14 +453,16 @@ void RunSteps(PtyProgram& p, const std::vector<Step>& steps, SessionFigures& f) 
 }
 
 // The terminal's contents lost and drawn again: a resize away and back.
+// Each drawing starts from a terminal whose contents are unknown, taken as
+// a fresh one.
 void MeasureRedraw(PtyProgram& p, SessionFigures& f) {
+  p.TakeRecent();
   p.Resize(p.Columns() + 1, p.Rows());
   p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  AddUpdate(FreshTerminal(p.Columns(), p.Rows()), p, f, nullptr);
   p.Resize(p.Columns() - 1, p.Rows());
-  Snapshot blank;
-  blank.cells.assign(static_cast<size_t>(p.Columns() * p.Rows()), ShownCell{});
   f.redraw_bytes = static_cast<long>(p.ReadUntilQuiet(kFirstByteUs, kQuietUs));
-  f.redraw_least = LeastBytes(blank, p.Snap(), p.Columns(), p.Rows()).least;
+  f.redraw_least = AddUpdate(FreshTerminal(p.Columns(), p.Rows()), p, f, nullptr).least;
 }
 
 void TypeText(std::vector<Step>& steps, std::string_view text) {
@@ -300,6 +494,7 @@ SessionFigures UidemoSession() {
   PtyProgram p({options.uidemo}, Environment(dir), dir.path);
   if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
   p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  AddUpdate(FreshTerminal(p.Columns(), p.Rows()), p, f, nullptr);
 
   std::vector<Step> steps = {{" ", kScreen, "MAIN MENU"}, {"2", kType}};
   steps.push_back({"\r", kScreen, "SCREEN 1 -- STRINGS"});
@@ -348,7 +543,10 @@ SessionFigures UidemoSession() {
   RunSteps(p, steps, f);
 
   rusage usage{};
+  const Snapshot last = p.Snap();
   if (!p.WaitExit(3000000, &usage)) Astray(p, "uidemo did not end");
+  AddUpdate(last, p, f, nullptr);   // whatever came after the last key's update
+  f.session_least += 4;             // the terminal's own colours given back: ESC [ 0 m
   f.total_bytes = static_cast<long>(p.TotalBytes());
   f.peak_rss_kib = usage.ru_maxrss;
   if (!std::filesystem::exists(dir.path + "/IO23.CFG")) Astray(p, "colours were not saved");
@@ -588,6 +786,48 @@ DialogTimes DialogTiming() {
   return t;
 }
 
+// ---- CPU per key ---------------------------------------------------------------
+
+constexpr int kCpuCycles = 20;
+constexpr int kCpuTurns = 5;
+
+// The CPU time one key of the latency cycle costs the program, in
+// microseconds: its own code and the kernel's on its behalf, from the
+// scheduler's count over kCpuCycles cycles in the first field.
+double CpuPerKeyUs(const std::string& program) {
+  TempDir dir;
+  PtyProgram p({program}, Environment(dir), dir.path);
+  if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  p.Type(" ");
+  if (p.WaitForText("MAIN MENU", 2000000) < 0) Astray(p, "no menu");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  p.Type("2\r");
+  if (p.WaitForText("SCREEN 1", 2000000) < 0) Astray(p, "no screen 1");
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  const std::vector<std::string> cycle = LatencyCycle();
+  const int64_t start = p.CpuNs();
+  for (int n = 0; n < kCpuCycles; ++n) {
+    for (const std::string& key : cycle) {
+      Press(p, key);
+      p.ReadUntilQuiet(kFirstByteUs, kLatencyQuietUs);
+    }
+  }
+  const int64_t end = p.CpuNs();
+  if (start < 0 || end < 0) Astray(p, "no CPU time for the program");
+  if (!p.Contains("First name:") || p.Contains("abc")) Astray(p, "CPU keys went astray");
+  return static_cast<double>(end - start) / 1000 / static_cast<double>(kCpuCycles * cycle.size());
+}
+
+struct Median {
+  double median = 0, min = 0, max = 0;
+};
+
+Median MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
+}
+
 // ---- report -------------------------------------------------------------------
 
 double Ratio(double a, double b) {
@@ -677,10 +917,14 @@ int main(int argc, char** argv) {
       options.uidemo = argv[++i];
     } else if (i + 1 < argc && arg == "--dialog") {
       options.dialog = argv[++i];
+    } else if (i + 1 < argc && arg == "--baseline") {
+      options.baseline = std::filesystem::absolute(argv[++i]).string();   // run elsewhere
     } else if (i + 1 < argc && arg == "--svg") {
       options.svg = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--uidemo PATH] [--dialog PATH] [--svg FILE] [--verbose]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--uidemo PATH] [--dialog PATH] [--baseline PATH] [--svg FILE] "
+                   "[--verbose]\n",
                    argv[0]);
       return 2;
     }
@@ -718,8 +962,12 @@ int main(int argc, char** argv) {
   rows.push_back({"full redraw (after a resize)", static_cast<double>(ui.redraw_bytes),
                   static_cast<double>(ui.redraw_least), static_cast<double>(dl.redraw_bytes),
                   static_cast<double>(dl.redraw_least)});
-  std::printf("%-40s %9ld %26s %9ld   (%d and %d typed characters)\n", "whole session, bytes",
-              ui.total_bytes, "|", dl.total_bytes, ui.typed_keys, dl.typed_keys);
+  std::printf("%-40s %9ld %9ld %6.3f | %9ld %16s | %6.2f   (%d and %d typed characters)\n",
+              "whole session, bytes", ui.total_bytes, ui.session_least,
+              Ratio(static_cast<double>(ui.total_bytes), static_cast<double>(ui.session_least)),
+              dl.total_bytes, "",
+              Ratio(static_cast<double>(ui.total_bytes), static_cast<double>(dl.total_bytes)),
+              ui.typed_keys, dl.typed_keys);
   std::printf("%-40s %9ld %26s %9ld\n\n", "peak resident memory, KiB", ui.peak_rss_kib, "|",
               dl.peak_rss_kib);
 
@@ -735,6 +983,20 @@ int main(int argc, char** argv) {
   PrintSpread("uidemo: lone Esc to \"QUIT NOW?\" shown", ut.escape);
   PrintSpread("uidemo: exec to title screen drawn, runs", ut.startup);
   PrintSpread("dialog: exec to form drawn, runs", dt.startup);
+  if (!options.baseline.empty()) {
+    std::vector<double> now, before;
+    for (int turn = 0; turn < kCpuTurns; ++turn) {
+      now.push_back(CpuPerKeyUs(options.uidemo));
+      before.push_back(CpuPerKeyUs(options.baseline));
+    }
+    const Median a = MedianOf(now), b = MedianOf(before);
+    std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "uidemo: CPU per key, turns",
+                kCpuTurns, a.median, a.min, a.max);
+    std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "baseline: CPU per key, turns",
+                kCpuTurns, b.median, b.min, b.max);
+    std::printf("%-44s         %.3f\n", "CPU per key, uidemo / baseline",
+                Ratio(a.median, b.median));
+  }
   std::printf("load average %s at the end\n\ntargets:\n", LoadAverage().c_str());
   const Tally& typed = ui.kinds[kType];
   Target("bytes per typed character <= 1.5 x least",
@@ -745,6 +1007,10 @@ int main(int argc, char** argv) {
   Target("full redraw <= dialog's", ui.redraw_bytes <= dl.redraw_bytes,
          Format("%.0f against %.0f bytes", static_cast<double>(ui.redraw_bytes),
                 static_cast<double>(dl.redraw_bytes)));
+  Target("whole session within 0.5% of its least",
+         static_cast<double>(ui.total_bytes) <= 1.005 * static_cast<double>(ui.session_least),
+         Format("%.0f against %.0f bytes", static_cast<double>(ui.total_bytes),
+                static_cast<double>(ui.session_least)));
   Target("key latency p99 < 2 ms", ut.latency.keys.p99_ms < 2,
          Format("%.3f ms", ut.latency.keys.p99_ms));
   Target("lone Esc to the quit question < 50 ms", ut.escape.max_ms < 50,

@@ -1,5 +1,6 @@
 // The soak: random keys through the whole program on the virtual console,
-// the program started again each time it ends, in a directory of its own.
+// the program started again each time it ends, its record files those of
+// the virtual console.
 // Prints the time taken and the resident memory at the start, after the
 // first hundredth of the keys and at the end, and fails when memory grew
 // between the last two, when the program ends other than by its ordinary
@@ -7,15 +8,14 @@
 //
 //   program_soak [keys] [seed]
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/console_backend.h"
 #include "console/screen_model.h"
@@ -131,31 +131,12 @@ class SoakBackend : public VirtualBackend {
   uint64_t seen_[kLandmarkCount] = {};
 };
 
-bool SettingsFileIsWhole() {
-  struct stat info {};
-  if (stat(kSettingsFileName, &info) != 0) return true;
-  return S_ISREG(info.st_mode) && info.st_size == kSettingsBytes;
-}
-
-bool NothingElseInDirectory() {
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    if (entry.path().filename() != kSettingsFileName) return false;
-  }
-  return true;
-}
-
-// A directory in memory where there is one: the program flushes every save
-// to disk, and the soak saves the colours many times.
-std::filesystem::path ScratchDirectory() {
-  const std::filesystem::path shm("/dev/shm");
-  const std::filesystem::path base =
-      std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-  std::string name = (base / "program_soak.XXXXXX").string();
-  if (mkdtemp(name.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(2);
-  }
-  return name;
+// No record file, or only IO23.CFG and that 128 bytes.
+bool SettingsFileIsWhole(const VirtualBackend& backend) {
+  const std::vector<std::string> names = backend.RecordFileNames();
+  if (names.empty()) return true;
+  return names == std::vector<std::string>{kSettingsFileName} &&
+         backend.RecordFile(kSettingsFileName).size() == kSettingsBytes;
 }
 
 }   // namespace
@@ -163,9 +144,6 @@ std::filesystem::path ScratchDirectory() {
 int main(int argc, char** argv) {
   const uint64_t total_keys = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
   const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261222;
-  const std::filesystem::path directory = ScratchDirectory();
-  std::filesystem::current_path(directory);
-
   const long rss_start = ResidentKiB();
   const uint64_t warm_up_keys = total_keys / 100;
   SoakBackend backend(total_keys, seed);
@@ -192,9 +170,9 @@ int main(int argc, char** argv) {
     // Each run ends at a key, so the checks fall every few thousand keys.
     if (backend.KeysRead() >= next_check || !more) {
       next_check = backend.KeysRead() + 10000;
-      if (!SettingsFileIsWhole() || !NothingElseInDirectory()) {
+      if (!SettingsFileIsWhole(backend)) {
         std::printf(
-            "soak: after %llu keys the directory holds something else than a whole "
+            "soak: after %llu keys the record files are something else than a whole "
             "IO23.CFG\n",
             static_cast<unsigned long long>(backend.KeysRead()));
         failed = true;
@@ -210,8 +188,6 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   UseBackend(nullptr);
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(directory);
 
   std::printf(
       "soak: %llu keys (seed %llu) in %.1f s, %.0f keys/s, %llu program runs, %llu sounds\n",

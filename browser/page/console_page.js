@@ -1,6 +1,8 @@
 // The page's side of the browser console: draws the program's 80x25 screen
-// on a canvas, turns keyboard events into the PC's key codes, plays the
-// speaker through Web Audio and keeps "IO23.CFG" in the browser's storage.
+// on a canvas (with its text laid over it, screen_text.js), turns keyboard
+// events into the PC's key codes (and touches, touch_keys.js), plays the
+// speaker through Web Audio and keeps the program's record files in the
+// browser's storage.
 // The program (uidemo.js) calls the functions of Module.qbConsole.
 'use strict';
 
@@ -11,8 +13,7 @@
   // the program's own table once it has started.
   let PALETTE = null;
   const CURSOR_BLINK_MS = 114; // the PC's cursor: 8 of its 70 frames a second on, 8 off
-  const SETTINGS_KEY = 'quarnelbrook/IO23.CFG';
-  const SETTINGS_PATH = '/IO23.CFG';
+  const STORAGE_PREFIX = 'quarnelbrook/';   // before a file's name, as its storage key
 
   // ---------------------------------------------------------------------------
   // Keys
@@ -106,39 +107,104 @@
     return codes;
   }
 
-  const keys = [];          // typed and not yet read, oldest first
+  // Keys typed and not yet read, oldest first, each with the paste it came
+  // in (0 when typed by hand). A paste can be hundreds of thousands of keys:
+  // the queue is read from `keysRead` on and compacted now and then.
+  let screenText = null;    // the screen's text, once the program has started
+  let touchKeys = null;     // the phone's keyboard, likewise
+
+  const keys = [];
+  const keyPastes = [];
+  let keysRead = 0;
   let keyWaiter = null;     // resolves the program's wait for a key
   let keyTypedAt = null;    // when the oldest key not yet on the screen came
+  let pastes = 0;           // pastes so far; the next one's number is one more
+
+  // Working through keys typed ahead, the program hands the page back at
+  // least this often, so that the screen is drawn and new keys come in.
+  const BUSY_MS = 30;
+  let busySince = 0;        // when the program last came back from a wait
 
   const typed = [];         // the latest codes typed, for the tests
+  const TYPED_KEPT = 256;
 
-  // `at` is when the browser took the key, on the clock of performance.now().
-  function type(codes, at = performance.now()) {
-    if (ended) return;
-    typed.push(...codes);
-    if (typed.length > 256) typed.splice(0, typed.length - 256);
+  function keysWaiting() {
+    return keys.length - keysRead;
+  }
+
+  // The next key, and the paste it came in as `lastKeyPaste`.
+  function nextKey() {
+    const code = keys[keysRead];
+    lastKeyPaste = keyPastes[keysRead];
+    ++keysRead;
+    if (keysRead === keys.length) {
+      keys.length = 0;
+      keyPastes.length = 0;
+      keysRead = 0;
+    } else if (keysRead >= 4096 && keysRead * 2 >= keys.length) {
+      keys.splice(0, keysRead);
+      keyPastes.splice(0, keysRead);
+      keysRead = 0;
+    }
+    return code;
+  }
+
+  function dropKeys() {
+    keys.length = 0;
+    keyPastes.length = 0;
+    keysRead = 0;
+  }
+
+  // `at` is when the browser took the key, on the clock of performance.now();
+  // `paste` the paste the codes came in, 0 when typed.
+  function type(codes, at = performance.now(), paste = 0) {
+    if (ended || codes.length === 0) return;
+    for (let i = Math.max(0, codes.length - TYPED_KEPT); i < codes.length; ++i) typed.push(codes[i]);
+    if (typed.length > TYPED_KEPT) typed.splice(0, typed.length - TYPED_KEPT);
     if (keyTypedAt === null) keyTypedAt = at;
-    keys.push(...codes);
+    for (const code of codes) {
+      keys.push(code);
+      keyPastes.push(paste);
+    }
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
-      wake(keys.shift());
+      wake(nextKey());
     }
+  }
+
+  function typePaste(text) {
+    type(codesOfText(text), performance.now(), ++pastes);
+  }
+
+  // The screen text's selection, when the visitor made one: Ctrl+C (and
+  // Ctrl+Insert) then copies it, as anywhere else, and does not reach the
+  // program.
+  function isCopyOfSelection(e) {
+    const copyKey = (e.ctrlKey && !e.altKey && !e.shiftKey && e.code === 'KeyC') ||
+      (e.ctrlKey && !e.altKey && !e.shiftKey && e.key === 'Insert');
+    return copyKey && screenText !== null && screenText.selection() !== '';
   }
 
   document.addEventListener('keydown', (e) => {
     // Audio starts from the first key, after the key has been shown: making
     // the audio context takes longer than a frame.
     if (!audible()) setTimeout(startAudio, 0);
-    if (ended || isPasteKey(e)) return;
-    const codes = codesOfKey(e);
+    if (ended || e.isComposing || isPasteKey(e) || isCopyOfSelection(e)) return;
+    const codes = touchKeys ? touchKeys.withCtrl(codesOfKey(e), e) : codesOfKey(e);
     if (codes === null) return;
     e.preventDefault();
     type(codes, e.timeStamp);
   });
   document.addEventListener('paste', (e) => {
     e.preventDefault();
-    type(codesOfText(e.clipboardData ? e.clipboardData.getData('text') : ''));
+    typePaste(e.clipboardData ? e.clipboardData.getData('text') : '');
+  });
+  document.addEventListener('copy', (e) => {
+    const text = screenText !== null ? screenText.selection() : '';
+    if (text === '' || !e.clipboardData) return;
+    e.preventDefault();
+    e.clipboardData.setData('text/plain', text);
   });
   document.addEventListener('pointerdown', () => setTimeout(startAudio, 0));
 
@@ -149,6 +215,13 @@
   let tone = null;          // the oscillator sounding now
   const sounds = [];        // every tone and bell asked for, for the tests
   let toneStartedAt = 0;
+  // A field that refuses a pasted text would click at every character, 100
+  // ms each: within one paste only the first tone sounds, and a tone left
+  // out takes the wait up to its stop with it. Keys typed by hand sound
+  // every time.
+  let lastKeyPaste = 0;     // the paste of the key the program read last
+  let soundedPaste = 0;     // the last paste that had its tone
+  let toneLeftOut = false;  // from a tone left out to its stop
 
   // A page may start sound only after the user did something; until then
   // tones are counted but silent.
@@ -169,6 +242,9 @@
 
   function startTone(hz) {
     stopTone();
+    toneLeftOut = lastKeyPaste !== 0 && lastKeyPaste === soundedPaste;
+    if (lastKeyPaste !== 0) soundedPaste = lastKeyPaste;
+    if (toneLeftOut) return;
     toneStartedAt = performance.now();
     sounds.push({ kind: 'tone', hz, ms: null });
     if (!audible() || hz <= 0) return;
@@ -183,6 +259,7 @@
   }
 
   function stopTone() {
+    toneLeftOut = false;
     const last = sounds[sounds.length - 1];
     if (last && last.kind === 'tone' && last.ms === null) {
       last.ms = Math.round(performance.now() - toneStartedAt);
@@ -239,14 +316,15 @@
   // The Unicode character of each PC code, from the program's own table.
   let unicodeOfPc = null;
 
-  // Chooses the largest whole-pixel cell that fits the window, 1:2 as the
-  // PC's, with a border one cell wide around the grid.
+  const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", monospace';
+  const screenBox = document.getElementById('screen-box');
+
+  // Chooses the largest whole-pixel cell that fits the screen's place on the
+  // page, 1:2 as the PC's, with a border one cell wide around the grid.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const status = document.getElementById('status');
-    const spareHeight = status ? status.offsetHeight + 8 : 0;
-    const width = Math.max(1, window.innerWidth * ratio);
-    const height = Math.max(1, (window.innerHeight - spareHeight) * ratio);
+    const width = Math.max(1, screenBox.clientWidth * ratio);
+    const height = Math.max(1, screenBox.clientHeight * ratio);
     const unit = Math.max(1, Math.floor(Math.min(width / (COLUMNS + 2), height / (2 * ROWS + 2))));
     if (unit === cellWidth && ratio === fittedRatio) return;
     fittedRatio = ratio;
@@ -257,6 +335,10 @@
     canvas.height = ROWS * cellHeight + 2 * margin;
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
+    if (screenText) {
+      screenText.layout(margin / ratio, margin / ratio, cellWidth / ratio, cellHeight / ratio,
+        FONT_FAMILY);
+    }
     glyphs = document.createElement('canvas');
     glyphs.width = 256 * cellWidth;
     glyphs.height = 16 * cellHeight;
@@ -358,7 +440,7 @@
       } else if (code === 0xDF) {
         g.fillRect(x, y, cellWidth, half);
       } else if (code !== 0 && code !== 32 && code !== 255) {
-        g.font = Math.round(cellHeight * 0.78) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
+        g.font = Math.round(cellHeight * 0.78) + 'px ' + FONT_FAMILY;
         g.textAlign = 'center';
         g.textBaseline = 'alphabetic';
         g.fillText(String.fromCodePoint(unicodeOfPc[code]), x + cellWidth / 2,
@@ -405,6 +487,7 @@
   function drawFrame() {
     frameRequested = false;
     if (!unicodeOfPc) return false;
+    updateText();
     let changed = false;
     if (borderDrawn !== border) {
       borderDrawn = border;
@@ -439,11 +522,20 @@
   function drawShown() {
     if (!drawFrame() || !shownOnce) return;
     const now = performance.now();
-    if (keyTypedAt !== null && keys.length === 0) {
+    if (keyTypedAt !== null && keysWaiting() === 0) {
       const typedAt = keyTypedAt;
       keyTypedAt = null;
       stats.keyToDrawnMs.push(now - typedAt);
       requestAnimationFrame(() => stats.keyToFrameMs.push(performance.now() - typedAt));
+    }
+  }
+
+  // The screen's text follows the cells once a frame, and before news.
+  let textStale = false;
+  function updateText() {
+    if (textStale && screenText) {
+      textStale = false;
+      screenText.update(cells, cursorColumn, cursorRow);
     }
   }
 
@@ -466,13 +558,11 @@
   }, CURSOR_BLINK_MS);
 
   window.addEventListener('resize', fit);
+  if (typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(screenBox);
 
   // ---------------------------------------------------------------------------
-  // The settings file
-
-  // The record the storage holds, as bytes; null when it holds none, or
-  // text that is not those bytes in hex, which the next check writes again.
-  let keptBytes = null;
+  // Record files, each in the storage as its bytes in hex. Every call goes
+  // to the storage itself: another tab of the page may have written it.
 
   function hexOf(bytes) {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
@@ -484,44 +574,51 @@
       if (Number.isNaN(byte)) break;   // the rest is unreadable: a short file
       bytes.push(byte);
     }
-    return new Uint8Array(bytes);
-  }
-  function sameBytes(a, b) {
-    if (a.length !== b.length) return false;
-    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
-    return true;
+    return bytes;
   }
 
-  // The stored record becomes the program's file before it starts; a record
-  // that was never saved leaves no file.
-  function restoreSettings() {
-    let stored;
+  // The stored text of a record file, or null when there is none (or no storage).
+  function storedRecord(name) {
     try {
-      stored = localStorage.getItem(SETTINGS_KEY);
+      return localStorage.getItem(STORAGE_PREFIX + name);
     } catch (error) {
-      return;   // no storage: no file
+      return null;
     }
-    if (stored === null) return;
+  }
+
+  function recordFileExists(name) {
+    return storedRecord(name) !== null;
+  }
+
+  // Fills `record` from the stored file: 0, -1 when there is none, 100 when
+  // it holds fewer bytes.
+  function readRecordFile(name, record) {
+    const stored = storedRecord(name);
+    if (stored === null) return -1;
     const bytes = bytesOf(stored);
-    Module.FS.writeFile(SETTINGS_PATH, bytes);
-    if (hexOf(bytes) === stored) keptBytes = bytes;
+    if (bytes.length < record.length) return 100;
+    record.set(bytes.slice(0, record.length));
+    return 0;
   }
 
-  // Copies the file to the storage when the program changed it; false when
-  // the storage refuses it. It runs at every key, so the file is compared as
-  // bytes and put in hex only when it is stored.
-  function keepSettings() {
-    const FS = Module.FS;
-    if (!FS.analyzePath(SETTINGS_PATH).exists) return true;
-    const bytes = FS.readFile(SETTINGS_PATH);
-    if (keptBytes !== null && sameBytes(bytes, keptBytes)) return true;
+  // Stores the record whole: 0, or 101 when the storage refuses it.
+  function writeRecordFile(name, record) {
     try {
-      localStorage.setItem(SETTINGS_KEY, hexOf(bytes));
+      localStorage.setItem(STORAGE_PREFIX + name, hexOf(record));
     } catch (error) {
-      return false;
+      return 101;
     }
-    keptBytes = bytes;
-    return true;
+    return 0;
+  }
+
+  // The storage keys of the program's files; none when there is no storage.
+  function keysOfStoredFiles() {
+    try {
+      return Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i))
+        .filter((key) => key !== null && key.startsWith(STORAGE_PREFIX));
+    } catch (error) {
+      return [];
+    }
   }
 
   // ---------------------------------------------------------------------------
@@ -531,7 +628,7 @@
 
   function showEnd(code, report) {
     ended = { code, report };
-    keys.length = 0;
+    dropKeys();
     stopTone();
     const text = document.getElementById('status-text');
     text.textContent = report
@@ -540,6 +637,15 @@
     document.getElementById('status').hidden = false;
     const again = document.getElementById('again');
     again.onclick = () => location.reload();
+    // A program that ended in a failure may have failed on what it stored:
+    // the visitor can start it again without it.
+    const forget = document.getElementById('forget');
+    const storedKeys = code !== 0 ? keysOfStoredFiles() : [];
+    forget.hidden = storedKeys.length === 0;
+    forget.onclick = () => {
+      for (const key of storedKeys) localStorage.removeItem(key);
+      location.reload();
+    };
     again.focus();
   }
 
@@ -547,13 +653,30 @@
   // What the program calls
 
   window.Module = {
-    preRun: [restoreSettings],
     onRuntimeInitialized() {
       PALETTE = Array.from({ length: 16 },
         (_, color) => '#' + Module._qb_pc_color(color).toString(16).padStart(6, '0'));
       unicodeOfPc = Array.from({ length: 256 }, (_, code) => Module._qb_unicode_of_pc(code));
       buildKeyTables();
+      screenText = window.qbScreenText({
+        rowsElement: document.getElementById('screen-text'),
+        cursorElement: document.getElementById('screen-cursor'),
+        newsElement: document.getElementById('screen-news'),
+        unicodeOfPc,
+      });
+      touchKeys = window.qbTouchKeys({
+        input: document.getElementById('key-input'),
+        panel: document.getElementById('touch-keys'),
+        screen: screenBox,
+        codesOfKey,
+        codesOfText,
+        type: (codes) => type(codes),
+        selection: () => screenText.selection(),
+        relayout: fit,
+      });
       fit();
+      screenText.layout(margin / fittedRatio, margin / fittedRatio, cellWidth / fittedRatio,
+        cellHeight / fittedRatio, FONT_FAMILY);
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
@@ -567,24 +690,56 @@
         }
         border = borderColor;
         shownOnce = true;
-        drawShown();
+        textStale = true;
+        // Keys still to read will change the screen again: it is drawn with
+        // the next frame, not at each of them.
+        if (keysWaiting() > 0) requestFrame(); else drawShown();
       },
+      // A key typed ahead, or -1 when there is none or when the program has
+      // kept the page busy for long enough: it then waits, and the page draws
+      // and takes new keys before the next one is read.
       takeKey() {
-        return keys.length > 0 ? keys.shift() : -1;
+        if (keysWaiting() === 0) return -1;
+        if (performance.now() - busySince > BUSY_MS) return -1;
+        return nextKey();
       },
       waitForKey() {
-        const waiting = new Promise((resolve) => { keyWaiter = resolve; });
+        if (keysWaiting() > 0) {
+          return new Promise((resolve) => setTimeout(() => {
+            busySince = performance.now();
+            resolve(keysWaiting() > 0 ? nextKey() : new Promise((r) => { keyWaiter = r; }));
+          }, 0));
+        }
+        const waiting = new Promise((resolve) => {
+          keyWaiter = (code) => {
+            busySince = performance.now();
+            resolve(code);
+          };
+        });
         if (stats.titleDrawnAt === null && shownOnce) stats.titleDrawnAt = performance.now();
         keyTypedAt = null;   // the keys read changed nothing on the screen
+        if (screenText) {
+          updateText();
+          screenText.tell();
+        }
         return waiting;
       },
       wait(ms) {
-        return new Promise((resolve) => setTimeout(resolve, ms));
+        return new Promise((resolve) => setTimeout(() => {
+          busySince = performance.now();
+          resolve();
+        }, ms));
+      },
+      // Whether the tone sounding now was left out: its wait is left out too.
+      toneLeftOut() {
+        return toneLeftOut;
       },
       bell,
       startTone,
       stopTone,
-      keepSettings,
+      recordFileExists,
+      readRecordFile,
+      writeRecordFile,
       ended: showEnd,
     },
   };
@@ -596,7 +751,7 @@
       return { cells: Array.from(cells), cursor: [cursorColumn, cursorRow], border };
     },
     waitingForKey() {
-      return keyWaiter !== null && keys.length === 0 && !frameRequested;
+      return keyWaiter !== null && keysWaiting() === 0 && !frameRequested;
     },
     ended() {
       return ended;

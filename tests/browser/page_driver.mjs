@@ -203,6 +203,10 @@ export function differences(screen, expected) {
   return problems;
 }
 
+// The window the pictures are drawn in: a desktop's, one device pixel per CSS
+// pixel.
+export const PICTURE_VIEWPORT = { width: 1280, height: 800, deviceScaleFactor: 1 };
+
 // The canvas as a PNG data URL, the cursor and blinking held steady.
 export async function pictureOf(page) {
   await page.evaluate(() => window.qbPage.holdBlink());

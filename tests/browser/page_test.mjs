@@ -10,7 +10,8 @@ import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  colorsAt, differences, expectedScreens, launch, pictureOf, pixelsDifferingFrom, rowText,
+  PICTURE_VIEWPORT, colorsAt, differences, expectedScreens, launch, pictureOf, pixelsDifferingFrom,
+  rowText,
   screenOf, serve, settle, typeCodes, typeText, withPage,
 } from './page_driver.mjs';
 
@@ -68,7 +69,7 @@ describe('the screens of the terminal build', () => {
         assert.equal(await pixelsDifferingFrom(page, committed), 0,
           `${file} differs from what the page draws: node tests/browser/draw_pictures.mjs draws it again`);
         assert.deepEqual(problems, []);
-      });
+      }, { viewport: PICTURE_VIEWPORT });
     });
   }
 });
@@ -233,6 +234,49 @@ describe('stored settings', () => {
     await onStoredPage('02000400' + '00'.repeat(124), async ({ page }) => {
       const screen = await screenOf(page);
       assert.deepEqual(colorsAt(screen, 31, 6), { text: 4, background: 2, blink: false });
+    });
+  });
+
+  // Colours chosen from the menu on the colour screen and confirmed; the tab
+  // in front, as a visitor's would be.
+  async function saveColors(page, background, foreground) {
+    await page.bringToFront();
+    await type(page, '4\r');
+    await withCtrl(page, 'KeyY');
+    await type(page, `${background}\r`);
+    await withCtrl(page, 'KeyY');
+    await type(page, `${foreground}\ry`);
+    assert.match(rowText(await screenOf(page), 4), /MAIN MENU/);
+  }
+  const recordOf = (background, foreground) =>
+    [background, 0, foreground, 0].map((b) => b.toString(16).padStart(2, '0')).join('') +
+    '00'.repeat(124);
+  const stored = (page) => page.evaluate(() => localStorage.getItem('quarnelbrook/IO23.CFG'));
+
+  it('every confirmed save is stored, whatever another tab stored meanwhile', async () => {
+    await onPage(async ({ page, context }) => {
+      const other = await context.newPage();
+      await other.goto(page.url());
+      await settle(other);
+      await toMenu(other);
+      await page.bringToFront();
+      await toMenu(page);
+      await saveColors(page, 1, 14);
+      assert.equal(await stored(page), recordOf(1, 14));
+      await saveColors(other, 3, 12);
+      assert.equal(await stored(page), recordOf(3, 12));
+      // Tab A saves 1/14 again, the record it stored last, through the
+      // backend's own call: it must reach the storage all the same.
+      const written = await page.evaluate((record) => Module.qbConsole.writeRecordFile('IO23.CFG',
+        Uint8Array.from(record.match(/../g), (hex) => parseInt(hex, 16))), recordOf(1, 14));
+      assert.equal(written, 0);
+      assert.equal(await stored(other), recordOf(1, 14));
+
+      const fresh = await context.newPage();
+      await fresh.goto(page.url());
+      await settle(fresh);
+      assert.deepEqual(colorsAt(await screenOf(fresh), 31, 6),
+        { text: 14, background: 1, blink: false });
     });
   });
 

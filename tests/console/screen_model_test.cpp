@@ -181,7 +181,7 @@ TEST_F(ScreenModelTest, VideoModeAndBorderColour) {
   InitConsole();
   EXPECT_EQ(GetVideoMode(), 7);
   SetBorderColor(17);
-  EXPECT_EQ(Screen().border_color, 1);
+  EXPECT_EQ(Shown().border_color, 1);
 }
 
 TEST_F(ScreenModelTest, EveryOutputOperationIsShownAtOnce) {

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,6 +65,78 @@ TEST_F(VirtualBackendTest, ExitAndRunTimeErrorAreObservable) {
   EXPECT_EQ(failure.code, 101);
   EXPECT_EQ(failure.report, "Runtime error 101 at SaveSettings.");
   EXPECT_EQ(RunTimeErrorLine(2, "LoadSettings"), "Runtime error 002 at LoadSettings.");
+}
+
+// The virtual backend with a log of the calls that start and end a run.
+class LoggingBackend : public VirtualBackend {
+ public:
+  std::vector<std::string> log;
+  void Start() override { log.push_back("Start"); }
+  void Stop() override { log.push_back("Stop"); }
+  uint8_t VideoMode() override {
+    log.push_back("VideoMode");
+    return VirtualBackend::VideoMode();
+  }
+  void Present(const ScreenModel& screen) override {
+    if (log.empty() || log.back() != "Present") log.push_back("Present");
+    VirtualBackend::Present(screen);
+  }
+  [[noreturn]] void Exit(int code, const std::string& report) override {
+    log.push_back("Exit");
+    VirtualBackend::Exit(code, report);
+  }
+};
+
+TEST(ConsoleLifecycleTest, StartComesFirstAndStopBeforeEveryExit) {
+  struct Case {
+    const char* name;
+    void (*end)();
+  };
+  constexpr Case kCases[] = {
+      {"ExitProgram", [] { ExitProgram(0); }},
+      {"RunTimeError", [] { RunTimeError(101, "SaveSettings"); }},
+      {"Ctrl-C", [] { ReadKey(); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoggingBackend backend;
+    backend.Type("");
+    ResetScreenModel();
+    UseBackend(&backend);
+    InitConsole();
+    WriteText("x");
+    EXPECT_THROW(c.end(), ProgramExit);
+    UseBackend(nullptr);
+    EXPECT_EQ(backend.log,
+              (std::vector<std::string>{"Start", "VideoMode", "Present", "Stop", "Exit"}));
+  }
+}
+
+TEST_F(VirtualBackendTest, RecordFilesLiveInMemoryAndFailWhenTold) {
+  int error = -1;
+  EXPECT_FALSE(RecordFileExists("A.CFG", error));
+  EXPECT_EQ(error, 0);
+  std::vector<uint8_t> record(4, 0xEE);
+  EXPECT_EQ(ReadRecordFile("A.CFG", record), ENOENT);
+
+  const std::vector<uint8_t> written = {1, 2, 3, 4};
+  EXPECT_EQ(WriteRecordFile("A.CFG", written), 0);
+  EXPECT_TRUE(RecordFileExists("A.CFG", error));
+  EXPECT_EQ(ReadRecordFile("A.CFG", record), 0);
+  EXPECT_EQ(record, written);
+  std::vector<uint8_t> longer(5);
+  EXPECT_EQ(ReadRecordFile("A.CFG", longer), 100);
+
+  backend_.FailRecordWrites(28);
+  EXPECT_EQ(WriteRecordFile("A.CFG", std::vector<uint8_t>{9}), 28);
+  EXPECT_EQ(backend_.RecordFile("A.CFG"), written) << "a failed write keeps the old contents";
+  EXPECT_EQ(backend_.RecordFileNames(), std::vector<std::string>{"A.CFG"});
+  backend_.FailRecordReads(21);
+  EXPECT_EQ(ReadRecordFile("A.CFG", record), 21);
+  backend_.FailRecordReads(0);
+  backend_.FailRecordWrites(0);
+  EXPECT_EQ(WriteRecordFile("A.CFG", std::vector<uint8_t>{9}), 0);
+  EXPECT_EQ(backend_.RecordFile("A.CFG"), std::vector<uint8_t>{9});
 }
 
 TEST_F(VirtualBackendTest, BreakCheckEndsTheProgramOnCtrlCUntilSwitchedOff) {

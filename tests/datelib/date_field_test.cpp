@@ -27,10 +27,12 @@ class MessageRecorder : public ConsoleBackend {
   explicit MessageRecorder(VirtualBackend& inner) : inner_(inner) {}
   std::vector<std::string> messages;
 
+  void Start() override { inner_.Start(); }
+  void Stop() override { inner_.Stop(); }
   uint8_t VideoMode() override { return inner_.VideoMode(); }
   void Present(const ScreenModel& screen) override { inner_.Present(screen); }
   uint8_t ReadKeyCode() override {
-    std::string line = Screen().RowText(23);
+    std::string line = Shown().RowText(23);
     line.erase(line.find_last_not_of(' ') + 1);
     line.erase(0, line.find_first_not_of(' '));
     if (!line.empty() && line != last_line_) messages.push_back(line);
@@ -42,6 +44,15 @@ class MessageRecorder : public ConsoleBackend {
   void StopTone() override { inner_.StopTone(); }
   void Delay(uint16_t ms) override { inner_.Delay(ms); }
   SystemDate Today() override { return inner_.Today(); }
+  bool RecordFileExists(std::string_view name, int& error) override {
+    return inner_.RecordFileExists(name, error);
+  }
+  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
+    return inner_.ReadRecordFile(name, record);
+  }
+  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
+    return inner_.WriteRecordFile(name, record);
+  }
   [[noreturn]] void Exit(int code, const std::string& report) override {
     inner_.Exit(code, report);   // throws ProgramExit
     std::abort();
@@ -414,7 +425,7 @@ TEST_F(DateFieldTest, RandomKeysAlwaysLeaveNoDateOrAValidDate) {
       ASSERT_TRUE(may_stop) << testing::PrintToString(date) << " after "
                             << testing::PrintToString(keys);
       EXPECT_EQ(exit.code, 0);
-      EXPECT_NE(Screen().RowText(kRow).find("** CONVERSION ERROR"), std::string::npos);
+      EXPECT_NE(Shown().RowText(kRow).find("** CONVERSION ERROR"), std::string::npos);
     }
   }
   EXPECT_GT(returns, 10000);   // the streams reached many ends of the field

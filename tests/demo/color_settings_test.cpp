@@ -1,9 +1,5 @@
 #include "demo/color_settings.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
 #include "tests/demo/demo_fixture.h"
@@ -132,7 +128,7 @@ TEST_F(ColorSettingsTest, ConfirmationShowsTheScreenInTheNewColours) {
   EXPECT_EQ(AttributeAt(80, 25), kYellowOnBlue);
   EXPECT_EQ(AttributeAt(22, 17), MakeAttribute(1, 6, false));   // reverse: blue on brown
   EXPECT_EQ(AttributeAt(22, 18), MakeAttribute(6, 1, false));   // emphasized: yellow dimmed
-  EXPECT_EQ(Screen().border_color, 1);
+  EXPECT_EQ(Shown().border_color, 1);
   EXPECT_EQ(TextAt(52, 20, 1), "1");
   EXPECT_EQ(TextAt(51, 21, 2), "14");
   EXPECT_EQ(TextAt(28, 23, 17), "Is this OK? (Y/N)");
@@ -152,23 +148,23 @@ TEST_F(ColorSettingsTest, ConfirmedChangeIsSavedAndKept) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(kSettingsFileName);
+    backend_.RemoveRecordFile(kSettingsFileName);
     ChangeColorsFromDefaults(c.keys);
     EXPECT_EQ(FieldNo, 1);
     EXPECT_EQ(ScreenBackground, c.background);
     EXPECT_EQ(ScreenForeground, c.foreground);
-    EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(c.background, c.foreground));
+    EXPECT_EQ(backend_.RecordFile(kSettingsFileName), SettingsRecord(c.background, c.foreground));
     EXPECT_EQ(RowTrimmed(23), "") << "the question line is cleared";
     EXPECT_EQ(Screen().attribute & 0x7F, MakeAttribute(c.foreground, c.background, false));
   }
 }
 
 TEST_F(ColorSettingsTest, ASaveWritesZeroReservedWordsWhateverWasLoaded) {
-  WriteFileBytes(kSettingsFileName, SettingsRecord(0, 7, 0x7777));
+  backend_.PutRecordFile(kSettingsFileName, SettingsRecord(0, 7, 0x7777));
   LoadSettings();
   Type(kBlueYellow + "y");
   ChangeColors();
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
+  EXPECT_EQ(backend_.RecordFile(kSettingsFileName), SettingsRecord(1, 14));
 }
 
 TEST_F(ColorSettingsTest, OnlyAConfirmedChangeIsWritten) {
@@ -193,7 +189,7 @@ TEST_F(ColorSettingsTest, OnlyAConfirmedChangeIsWritten) {
     EXPECT_EQ(ScreenBackground, c.background);
     EXPECT_EQ(ScreenForeground, c.foreground);
     EXPECT_EQ(Screen().attribute & 0x7F, c.attribute);
-    EXPECT_TRUE(dir_.Entries().empty()) << "nothing written, nothing created";
+    EXPECT_TRUE(backend_.RecordFileNames().empty()) << "nothing written, nothing created";
   }
 }
 
@@ -234,24 +230,19 @@ TEST_F(ColorSettingsTest, MonochromeDisplayRefusesAndChangesNothing) {
     EXPECT_EQ(FieldNo, 2);
     EXPECT_EQ(ScreenBackground, 0);
     EXPECT_EQ(ScreenForeground, 7);
-    EXPECT_TRUE(dir_.Entries().empty());
+    EXPECT_TRUE(backend_.RecordFileNames().empty());
   }
 }
 
-ssize_t WriteHalf(int fd, const void* data, size_t size) {
-  return write(fd, data, size / 2);
-}
-
 TEST_F(ColorSettingsTest, AFailedSaveEndsTheProgramAndKeepsTheOldFile) {
-  WriteFileBytes(kSettingsFileName, SettingsRecord(0, 7));
-  SetSettingsWriter(WriteHalf);
+  backend_.PutRecordFile(kSettingsFileName, SettingsRecord(0, 7));
+  backend_.FailRecordWrites(101);
   Type(kBlueYellow + "y");
   const ProgramExit exit = ExpectExit(ChangeColors);
-  SetSettingsWriter(nullptr);
   EXPECT_EQ(exit.code, 101);
   EXPECT_EQ(exit.report, "Runtime error 101 at SaveSettings.");
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(0, 7));
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(backend_.RecordFile(kSettingsFileName), SettingsRecord(0, 7));
+  EXPECT_EQ(backend_.RecordFileNames(), std::vector<std::string>{kSettingsFileName});
 }
 
 }   // namespace

@@ -45,7 +45,7 @@ const std::string_view kFixedRows[23] = {
 };
 
 std::string TextAt(int column, int row, int length) {
-  return Screen().RowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
+  return Shown().RowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
 }
 
 // What one date shows in its column of the result area.

@@ -1,13 +1,13 @@
-// A fixture for the demonstration's screens: the virtual console, a fresh
-// working directory, and runs that stop where the key script ends.
+// A fixture for the demonstration's screens: the virtual console with its
+// record files, and runs that stop where the key script ends.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "tests/demo/scratch_directory.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/scratch_directory.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -28,8 +28,6 @@ class DemoTest : public ConsoleTest {
 
   // The text colour and background of a cell, and whether it blinks.
   static uint8_t AttributeAt(int column, int row) { return CellAt(column, row).attribute; }
-
-  ScratchDirectory dir_;
 };
 
 inline constexpr std::string_view kEnter = "\r";

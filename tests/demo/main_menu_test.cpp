@@ -1,7 +1,5 @@
 #include "demo/main_menu.h"
 
-#include <filesystem>
-
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
 #include "tests/demo/demo_fixture.h"
@@ -26,7 +24,7 @@ struct Placed {
 
 void ExpectTexts(std::initializer_list<Placed> texts) {
   for (const Placed& t : texts) {
-    EXPECT_EQ(Screen().RowText(t.row).substr(static_cast<size_t>(t.column - 1), t.text.size()),
+    EXPECT_EQ(Shown().RowText(t.row).substr(static_cast<size_t>(t.column - 1), t.text.size()),
               t.text)
         << "column " << t.column << ", row " << t.row;
   }
@@ -68,8 +66,8 @@ TEST_F(MainMenuTest, TitleScreenInTheDefaultColoursWithoutAFile) {
   EXPECT_EQ(AttributeAt(31, 7), kGreyOnBlack);
   for (int row = 8; row <= 11; ++row) EXPECT_EQ(AttributeAt(40, row), kBlackOnGrey) << row;
   EXPECT_EQ(AttributeAt(31, 12), kGreyOnBlack);
-  EXPECT_EQ(Screen().border_color, 0);
-  EXPECT_TRUE(dir_.Entries().empty()) << "nothing is created at start-up";
+  EXPECT_EQ(Shown().border_color, 0);
+  EXPECT_TRUE(backend_.RecordFileNames().empty()) << "nothing is created at start-up";
 }
 
 TEST_F(MainMenuTest, EscOnTheTitleEndsAtOnceLeavingTheTitle) {
@@ -80,7 +78,7 @@ TEST_F(MainMenuTest, EscOnTheTitleEndsAtOnceLeavingTheTitle) {
   ExpectTexts({{31, 10, "   Quarnelbrook   "}});
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 23);
-  EXPECT_TRUE(dir_.Entries().empty());
+  EXPECT_TRUE(backend_.RecordFileNames().empty());
 }
 
 TEST_F(MainMenuTest, QuitThroughTheMenuShowsTheFarewell) {
@@ -97,16 +95,16 @@ TEST_F(MainMenuTest, QuitThroughTheMenuShowsTheFarewell) {
   EXPECT_NE(RowTrimmed(13).substr(27), "");
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 15);
-  EXPECT_TRUE(dir_.Entries().empty());
+  EXPECT_TRUE(backend_.RecordFileNames().empty());
 }
 
 TEST_F(MainMenuTest, SavedColoursColourTheTitleAndTheMenu) {
-  WriteFileBytes(kSettingsFileName, SettingsRecord(1, 14));
+  backend_.PutRecordFile(kSettingsFileName, SettingsRecord(1, 14));
   RunUntilWaiting(RunProgram);
   EXPECT_EQ(AttributeAt(1, 1), kYellowOnBlue);
   EXPECT_EQ(AttributeAt(31, 6), kYellowOnBlue);
   EXPECT_EQ(AttributeAt(31, 8), kBlueOnBrown);
-  EXPECT_EQ(Screen().border_color, 1);
+  EXPECT_EQ(Shown().border_color, 1);
 
   ResetScreenModel();
   Type(" ");
@@ -138,21 +136,21 @@ TEST_F(MainMenuTest, StartUpReadsTheSettingsFileOrTakesTheDefaults) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(kSettingsFileName);
-    if (!c.file.empty()) WriteFileBytes(kSettingsFileName, c.file);
+    backend_.RemoveRecordFile(kSettingsFileName);
+    if (!c.file.empty()) backend_.PutRecordFile(kSettingsFileName, c.file);
     ResetScreenModel();
     backend_.SetVideoMode(c.monochrome ? 7 : 3);
     RunUntilWaiting(RunProgram);
     EXPECT_EQ(ScreenBackground, c.background);
     EXPECT_EQ(ScreenForeground, c.foreground);
     EXPECT_EQ(AttributeAt(1, 1), c.attribute);
-    EXPECT_EQ(Screen().border_color, c.border);
-    EXPECT_EQ(ReadFileBytes(kSettingsFileName), c.file) << "start-up never writes the file";
+    EXPECT_EQ(Shown().border_color, c.border);
+    EXPECT_EQ(backend_.RecordFile(kSettingsFileName), c.file) << "start-up never writes the file";
   }
 }
 
 TEST_F(MainMenuTest, AShortSettingsFileEndsTheStartWith100) {
-  WriteFileBytes(kSettingsFileName, std::vector<uint8_t>(100, 0));
+  backend_.PutRecordFile(kSettingsFileName, std::vector<uint8_t>(100, 0));
   const ProgramExit exit = ExpectExit(RunProgram);
   EXPECT_EQ(exit.code, 100);
   EXPECT_EQ(exit.report.rfind("Runtime error 100 at ", 0), 0u);

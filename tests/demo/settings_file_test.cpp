@@ -1,22 +1,14 @@
+// The settings record as the program keeps it: the words' byte order, the
+// 14-character names, and each failure of the record calls ending the
+// program with its own report. The files themselves are the backend's.
 #include "demo/settings_file.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <iostream>
+#include <string>
+#include <vector>
 
 #include "screenlib/screenlib.h"
-#include "tests/demo/scratch_directory.h"
-#include "tests/support/console_fixture.h"
+#include "tests/demo/demo_fixture.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -25,55 +17,23 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class SettingsFileTest : public ConsoleTest {
+class SettingsFileTest : public DemoTest {
  protected:
-  void TearDown() override {
-    SetSettingsWriter(nullptr);
-    ConsoleTest::TearDown();
-  }
-
   void SetColorSettings(int16_t background, int16_t foreground) {
     ColorSettings.fill(0);
     ColorSettings[0] = background;
     ColorSettings[1] = foreground;
   }
-
-  // Runs `body`, which must not end the program.
-  static void ExpectNoExit(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const ProgramExit& exit) {
-      ADD_FAILURE() << "ended with " << exit.report;
-    }
-  }
-
-  ScratchDirectory dir_;
 };
 
-#define SKIP_UNLESS_UNPRIVILEGED(scope) \
-  if (!(scope).ok()) GTEST_SKIP() << "running as root and cannot give it up (seteuid)"
-
-TEST_F(SettingsFileTest, FileExistsOpensWithoutCreating) {
+TEST_F(SettingsFileTest, FileExistsLooksAtTheFirst14CharactersAndCreatesNothing) {
   EXPECT_FALSE(FileExists(kSettingsFileName));
-  EXPECT_TRUE(dir_.Entries().empty()) << "FileExists must never create a file";
+  EXPECT_TRUE(backend_.RecordFileNames().empty()) << "FileExists must never create a file";
 
-  WriteFileBytes(kSettingsFileName, {});
+  backend_.PutRecordFile(kSettingsFileName, {});
   EXPECT_TRUE(FileExists(kSettingsFileName));
-
-  // The name is cut to its first 14 characters.
-  WriteFileBytes("ABCDEFGHIJKLMN", {});
+  backend_.PutRecordFile("ABCDEFGHIJKLMN", {});
   EXPECT_TRUE(FileExists("ABCDEFGHIJKLMNOPQ"));
-}
-
-TEST_F(SettingsFileTest, FileExistsIsFalseForADirectoryAndAReadOnlyFile) {
-  std::filesystem::create_directory(kSettingsFileName);
-  EXPECT_FALSE(FileExists(kSettingsFileName));
-
-  WriteFileBytes("READONLY.CFG", SettingsRecord(1, 14));
-  chmod("READONLY.CFG", 0444);
-  UnprivilegedScope scope;
-  SKIP_UNLESS_UNPRIVILEGED(scope);
-  EXPECT_FALSE(FileExists("READONLY.CFG"));
 }
 
 TEST_F(SettingsFileTest, WritesTheRecordLittleEndianByteByByte) {
@@ -82,25 +42,21 @@ TEST_F(SettingsFileTest, WritesTheRecordLittleEndianByteByByte) {
 
   Bytes expected(kSettingsBytes, 0);
   expected[0] = 0xFE, expected[1] = 0xFF, expected[2] = 0x34, expected[3] = 0x12;
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), expected);
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(backend_.RecordFile(kSettingsFileName), expected);
+  EXPECT_EQ(backend_.RecordFileNames(), std::vector<std::string>{kSettingsFileName});
 }
 
 TEST_F(SettingsFileTest, ReadingTakesTheFirst128BytesOrEndsWith100) {
-  struct Case {
-    size_t size;
-    int exit_code;   // 0: read
-  };
-  constexpr Case kCases[] = {{0, 100}, {100, 100}, {127, 100}, {128, 0}, {200, 0}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.size << " bytes");
+  constexpr size_t kSizes[] = {0, 127, 128, 200};
+  for (const size_t size : kSizes) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
     Bytes bytes = SettingsRecord(3, 11, -1);
-    bytes.resize(c.size, 0x55);   // whatever lies behind the record is ignored
-    WriteFileBytes(kSettingsFileName, bytes);
+    bytes.resize(size, 0x55);   // whatever lies behind the record is ignored
+    backend_.PutRecordFile(kSettingsFileName, bytes);
     ColorSettings.fill(99);
-    if (c.exit_code != 0) {
+    if (size < kSettingsBytes) {
       const ProgramExit exit = ExpectExit([] { ReadColorSettings(); });
-      EXPECT_EQ(exit.code, c.exit_code);
+      EXPECT_EQ(exit.code, 100);
       EXPECT_EQ(exit.report, "Runtime error 100 at LoadSettings.");
       continue;
     }
@@ -111,393 +67,26 @@ TEST_F(SettingsFileTest, ReadingTakesTheFirst128BytesOrEndsWith100) {
   }
 }
 
-TEST_F(SettingsFileTest, ReplacesAnExistingFileWholeKeepingItsMode) {
-  WriteFileBytes(kSettingsFileName, Bytes(300, 0x77));
-  chmod(kSettingsFileName, 0640);
-  SetColorSettings(1, 14);
-  WriteColorSettings();
-
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
-  struct stat info {};
-  ASSERT_EQ(stat(kSettingsFileName, &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
-}
-
-TEST_F(SettingsFileTest, SavesThroughASymbolicLinkToItsTarget) {
-  std::filesystem::create_directory("elsewhere");
-  WriteFileBytes("elsewhere/colors.cfg", SettingsRecord(0, 7));
-  std::filesystem::create_symlink("elsewhere/colors.cfg", kSettingsFileName);
-  SetColorSettings(2, 15);
-  WriteColorSettings();
-
-  EXPECT_TRUE(std::filesystem::is_symlink(kSettingsFileName));
-  EXPECT_EQ(ReadFileBytes("elsewhere/colors.cfg"), SettingsRecord(2, 15));
-  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{kSettingsFileName, "elsewhere"}));
-  EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), std::vector<std::string>{"colors.cfg"});
-
-  // A link whose target is not there yet creates the target.
-  std::filesystem::create_symlink("elsewhere/new.cfg", "LINK.CFG");
-  std::filesystem::remove(kSettingsFileName);
-  std::filesystem::create_symlink("LINK.CFG", kSettingsFileName);
-  WriteColorSettings();
-  EXPECT_TRUE(std::filesystem::is_symlink(kSettingsFileName));
-  EXPECT_EQ(ReadFileBytes("elsewhere/new.cfg"), SettingsRecord(2, 15));
-}
-
-// Every failed save ends the program, leaves the old file (or none) as it
-// was and no temporary file behind.
-struct FailedSaveCase {
-  const char* name;
-  ssize_t (*writer)(int, const void*, size_t);
-  bool file_exists;
-  int exit_code;
-};
-
-ssize_t WriteHalf(int fd, const void* data, size_t size) {
-  return write(fd, data, size / 2);
-}
-ssize_t WriteNothing(int, const void*, size_t) {
-  return 0;
-}
-ssize_t DiskFull(int, const void*, size_t) {
-  errno = ENOSPC;
-  return -1;
-}
-
-TEST_F(SettingsFileTest, AWriteThatFailsPartWayLeavesTheOldFile) {
-  const FailedSaveCase kCases[] = {
-      {"half written over an old file", WriteHalf, true, 101},
-      {"nothing written over an old file", WriteNothing, true, 101},
-      {"disk full over an old file", DiskFull, true, ENOSPC},
-      {"half written, no old file", WriteHalf, false, 101},
-      {"disk full, no old file", DiskFull, false, ENOSPC},
-  };
-  const Bytes old_record = SettingsRecord(4, 12, 5);
-  for (const FailedSaveCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(kSettingsFileName);
-    if (c.file_exists) WriteFileBytes(kSettingsFileName, old_record);
-    SetSettingsWriter(c.writer);
-    SetColorSettings(1, 14);
-    const ProgramExit exit = ExpectExit([] { WriteColorSettings(); });
-    EXPECT_EQ(exit.code, c.exit_code);
-    EXPECT_EQ(exit.report, RunTimeErrorLine(c.exit_code, "SaveSettings"));
-    if (c.file_exists) {
-      EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
-      EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
-    } else {
-      EXPECT_TRUE(dir_.Entries().empty());
-    }
-  }
-}
-
-TEST_F(SettingsFileTest, ADirectoryNamedLikeTheFileFailsTheSave) {
-  std::filesystem::create_directory(kSettingsFileName);
-  SetColorSettings(1, 14);
-  const ProgramExit exit = ExpectExit([] { WriteColorSettings(); });
+TEST_F(SettingsFileTest, AFailedReadEndsTheProgramWithItsErrorAtLoadSettings) {
+  backend_.PutRecordFile(kSettingsFileName, SettingsRecord(1, 14));
+  backend_.FailRecordReads(EISDIR);
+  const ProgramExit exit = ExpectExit([] { ReadColorSettings(); });
   EXPECT_EQ(exit.code, EISDIR);
-  EXPECT_TRUE(std::filesystem::is_directory(kSettingsFileName));
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(exit.report, RunTimeErrorLine(EISDIR, "LoadSettings"));
 }
 
-TEST_F(SettingsFileTest, AFileTheUserMayNotWriteFailsTheSave) {
-  struct Case {
-    const char* name;
-    mode_t directory_mode;
-  };
-  constexpr Case kCases[] = {
-      // The directory is writable: a rename could replace the file, and must not.
-      {"in a writable directory", 0777},
-      {"in a directory the user may not write", 0555},
-  };
-  const Bytes old_record = SettingsRecord(4, 12);
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    chmod(dir_.path().c_str(), 0777);
-    std::filesystem::remove(kSettingsFileName);
-    WriteFileBytes(kSettingsFileName, old_record);
-    chmod(kSettingsFileName, 0444);
-    chmod(dir_.path().c_str(), c.directory_mode);
-    SetColorSettings(1, 14);
-    UnprivilegedScope scope;
-    SKIP_UNLESS_UNPRIVILEGED(scope);
-    const ProgramExit exit = ExpectExit([] { WriteColorSettings(); });
-    EXPECT_EQ(exit.code, EACCES);
-    EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
-    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kSettingsFileName});
-  }
-}
-
-// Takes no bytes that would make the file longer, as a full disk does, but
-// rewrites the ones it has.
-ssize_t NoRoomToGrow(int fd, const void* data, size_t size) {
-  struct stat info {};
-  const off_t at = lseek(fd, 0, SEEK_CUR);
-  if (fstat(fd, &info) != 0 || at < 0 || at + static_cast<off_t>(size) > info.st_size) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return write(fd, data, size);
-}
-
-// Where a new file could not take the old one's place as the same file, the
-// save writes the file itself, as a plain write would, and succeeds: the
-// file keeps its owner, its other names and its place.
-TEST_F(SettingsFileTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
-  struct Case {
-    const char* name;
-    bool saver_owns_it;   // otherwise root's, saved by "nobody"
-    mode_t file_mode;
-    mode_t directory_mode;
-    const char* second_name;
-    SettingsWriter writer;
-  };
-  constexpr Case kCases[] = {
-      {"a directory the user may not write", true, 0644, 0555, nullptr, nullptr},
-      {"another user's file open to all", false, 0666, 0777, nullptr, nullptr},
-      {"another user's file in a sticky directory", false, 0666, 01777, nullptr, nullptr},
-      {"a file with a second name", true, 0644, 0777, "OTHER.CFG", nullptr},
-      {"a full disk", true, 0644, 0777, nullptr, NoRoomToGrow},
-  };
-  const bool root = geteuid() == 0;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    if (!c.saver_owns_it && !root) {
-      std::cout << "[  SKIPPED ] " << c.name << ": only root can make another user's file\n";
-      continue;
-    }
-    chmod(dir_.path().c_str(), 0777);
-    for (const std::string& name : dir_.Entries()) std::filesystem::remove(name);
-    WriteFileBytes(kSettingsFileName, Bytes(200, 0x33));
-    chmod(kSettingsFileName, c.file_mode);
-    if (c.saver_owns_it && root) {
-      ASSERT_EQ(chown(kSettingsFileName, kNobody, kNobody), 0);
-    }
-    if (c.second_name != nullptr) {
-      ASSERT_EQ(link(kSettingsFileName, c.second_name), 0);
-    }
-    struct stat before {};
-    ASSERT_EQ(stat(kSettingsFileName, &before), 0);
-    chmod(dir_.path().c_str(), c.directory_mode);
-    SetSettingsWriter(c.writer);
-    SetColorSettings(1, 14);
-    {
-      UnprivilegedScope scope;
-      SKIP_UNLESS_UNPRIVILEGED(scope);
-      ExpectNoExit([] { WriteColorSettings(); });
-    }
-
-    EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
-    struct stat after {};
-    ASSERT_EQ(stat(kSettingsFileName, &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by another file";
-    EXPECT_EQ(after.st_uid, before.st_uid);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(after.st_nlink, before.st_nlink);
-    std::vector<std::string> names{kSettingsFileName};
-    if (c.second_name != nullptr) {
-      EXPECT_EQ(ReadFileBytes(c.second_name), SettingsRecord(1, 14));
-      names.push_back(c.second_name);
-    }
-    EXPECT_EQ(dir_.Entries(), names);
-  }
-}
-
-// Makes something other than a regular file under `name`: the table below
-// names which.
-using Maker = void (*)(const char* name);
-
-void MakeDirectory(const char* name) {
-  ASSERT_TRUE(std::filesystem::create_directory(name));
-}
-void MakeFifo(const char* name) {
-  ASSERT_EQ(mkfifo(name, 0666), 0);
-}
-void MakeSocket(const char* name) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);
-}
-// A private copy of /dev/zero; only where the system lets us make one.
-bool MakeZeroDevice(const char* name) {
-  return mknod(name, S_IFCHR | 0666, makedev(1, 5)) == 0;
-}
-
-// What a name stands for, to tell that it was left alone.
-struct Identity {
-  dev_t device;
-  ino_t inode;
-  mode_t mode;
-  friend bool operator==(const Identity&, const Identity&) = default;
-};
-Identity IdentityOf(const char* name) {
-  struct stat info {};
-  EXPECT_EQ(lstat(name, &info), 0) << name;
-  return {info.st_dev, info.st_ino, info.st_mode};
-}
-
-class NonRegularSettingsFileTest : public SettingsFileTest {
- protected:
-  // Opening a FIFO can wait for ever: a test that hangs ends by the alarm.
-  void SetUp() override {
-    SettingsFileTest::SetUp();
-    alarm(10);
-  }
-  void TearDown() override {
-    alarm(0);
-    SettingsFileTest::TearDown();
-  }
-
-  // "IO23.CFG" is the thing itself, or a link to it named "thing".
-  static const char* Place(bool through_link) {
-    if (!through_link) return kSettingsFileName;
-    std::filesystem::create_symlink("thing", kSettingsFileName);
-    return "thing";
-  }
-
-  // A save fails with `error` and leaves the thing and the directory as
-  // they were.
-  void ExpectSaveRefused(const char* thing, int error) {
-    const Identity before = IdentityOf(thing);
-    const std::vector<std::string> entries = dir_.Entries();
+TEST_F(SettingsFileTest, AFailedSaveEndsTheProgramWithItsErrorAtSaveSettings) {
+  for (const int error : {101, ENOSPC, EACCES}) {
+    SCOPED_TRACE(error);
+    backend_.PutRecordFile(kSettingsFileName, SettingsRecord(4, 12));
+    backend_.FailRecordWrites(error);
     SetColorSettings(1, 14);
     const ProgramExit exit = ExpectExit([] { WriteColorSettings(); });
     EXPECT_EQ(exit.code, error);
     EXPECT_EQ(exit.report, RunTimeErrorLine(error, "SaveSettings"));
-    EXPECT_EQ(IdentityOf(thing), before);
-    EXPECT_EQ(dir_.Entries(), entries);
-  }
-
-  // Start-up takes the defaults without reading from the thing.
-  void ExpectDefaultsAtStart(const char* thing) {
-    const Identity before = IdentityOf(thing);
-    ScreenBackground = 3;
-    ScreenForeground = 3;
-    ExpectNoExit([] { LoadSettings(); });
-    EXPECT_EQ(ScreenBackground, 0);
-    EXPECT_EQ(ScreenForeground, 7);
-    EXPECT_EQ(IdentityOf(thing), before);
-  }
-
-  void RemoveAll() {
-    for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(name);
-  }
-};
-
-TEST_F(NonRegularSettingsFileTest, ADirectoryFifoOrSocketIsNeitherReadNorWrittenNorReplaced) {
-  struct Case {
-    const char* name;
-    Maker make;
-    int error;
-  };
-  constexpr Case kCases[] = {
-      {"a directory", MakeDirectory, EISDIR},
-      {"a FIFO", MakeFifo, ENXIO},
-      {"a socket", MakeSocket, ENXIO},
-  };
-  for (const Case& c : kCases) {
-    for (bool through_link : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (through_link ? " behind a link" : ""));
-      RemoveAll();
-      const char* thing = Place(through_link);
-      ASSERT_NO_FATAL_FAILURE(c.make(thing));
-      ExpectDefaultsAtStart(thing);
-      ExpectSaveRefused(thing, c.error);
-    }
-  }
-}
-
-TEST_F(NonRegularSettingsFileTest, ADeviceIsNeitherReadNorWrittenNorReplaced) {
-  for (bool through_link : {false, true}) {
-    SCOPED_TRACE(through_link ? "behind a link" : "the device itself");
-    RemoveAll();
-    const char* thing = Place(through_link);
-    if (!MakeZeroDevice(thing)) GTEST_SKIP() << "mknod not permitted; the FIFO and socket stand in";
-    ExpectDefaultsAtStart(thing);
-    ExpectSaveRefused(thing, ENXIO);
-  }
-}
-
-// The system's own devices are only read at start-up, never saved to: a
-// save test that went wrong would replace them.
-TEST_F(NonRegularSettingsFileTest, ALinkToASystemDeviceGivesTheDefaultsAtStart) {
-  for (const char* device : {"/dev/null", "/dev/zero"}) {
-    SCOPED_TRACE(device);
-    RemoveAll();
-    std::filesystem::create_symlink(device, kSettingsFileName);
-    ExpectDefaultsAtStart(device);
-  }
-}
-
-TEST_F(NonRegularSettingsFileTest, ReadingTheRecordFromAFifoFailsAtOnce) {
-  MakeFifo(kSettingsFileName);
-  const ProgramExit exit = ExpectExit([] { ReadColorSettings(); });
-  EXPECT_EQ(exit.code, ENXIO);
-  EXPECT_EQ(exit.report, RunTimeErrorLine(ENXIO, "LoadSettings"));
-}
-
-// A process number that no process has: a child's, once it has ended.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
-std::string TemporaryName(pid_t pid, int n) {
-  return ".IO23.CFG." + std::to_string(pid) + "." + std::to_string(n);
-}
-
-// Temporary files of saves that were killed part-way go at the next save or
-// start, beside the file and beside a link's target; those of a process
-// that still runs stay, and so does every other name.
-TEST_F(SettingsFileTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrStart) {
-  struct Case {
-    const char* name;
-    void (*run)();
-  };
-  constexpr Case kCases[] = {
-      {"a save", [] { WriteColorSettings(); }},
-      {"the start", [] { LoadSettings(); }},
-  };
-  const pid_t ended = EndedProcess();
-  const std::vector<std::string> removed = {TemporaryName(ended, 0), TemporaryName(ended, 7),
-                                            TemporaryName(getpid(), 0)};
-  const std::vector<std::string> kept = {
-      TemporaryName(getppid(), 0),   // still running
-      ".IO23.CFG." + std::to_string(ended),
-      ".IO23.CFG.x." + std::to_string(ended),
-      ".IO23.CFG." + std::to_string(ended) + ".1a",
-      "IO23.CFG." + std::to_string(ended) + ".0",
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(name);
-    std::filesystem::create_directory("elsewhere");
-    WriteFileBytes("elsewhere/colors.cfg", SettingsRecord(0, 7));
-    std::filesystem::create_symlink("elsewhere/colors.cfg", kSettingsFileName);
-    for (const std::string& name : removed) {
-      WriteFileBytes(name, {});
-      WriteFileBytes("elsewhere/" + name, {});
-    }
-    for (const std::string& name : kept) WriteFileBytes(name, {});
-    // A directory of such a name is not a file a save made.
-    std::filesystem::create_directory(TemporaryName(ended, 8));
-    SetColorSettings(1, 14);
-    ExpectNoExit(c.run);
-
-    std::vector<std::string> expected = kept;
-    expected.push_back(TemporaryName(ended, 8));
-    expected.push_back(kSettingsFileName);
-    expected.push_back("elsewhere");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(dir_.Entries(), expected);
-    EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), std::vector<std::string>{"colors.cfg"});
+    EXPECT_EQ(backend_.StopCount(), 1) << "the backend is stopped before the report";
+    EXPECT_EQ(backend_.RecordFile(kSettingsFileName), SettingsRecord(4, 12));
+    backend_ = VirtualBackend();
   }
 }
 

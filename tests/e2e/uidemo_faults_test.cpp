@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/demo/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -332,11 +332,20 @@ TEST_F(UidemoFaults, SigtermWhileStuckWritingEndsTheProgramAtOnce) {
     // the terminal reads again, the reset is what it gets, not the rest of an
     // update cut off in an escape sequence.
     session.Settle(50, 1000);
-    // The whole reset, to its last byte, is what the terminal read last.
-    const std::string reset = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
+    // The whole reset, to its last byte, is what the terminal read last: the
+    // colours (before the way to the clean line, when there is one), then
+    // the modes.
+    const std::string modes = "\x1b[?7h\x1b[?25h\x1b[?2004l";
     const std::string& output = session.Output();
-    ASSERT_GE(output.size(), reset.size());
-    EXPECT_EQ(output.substr(output.size() - reset.size()), reset);
+    ASSERT_GE(output.size(), modes.size());
+    EXPECT_EQ(output.substr(output.size() - modes.size()), modes);
+    const size_t colours = output.rfind("\x1b[0m");
+    ASSERT_NE(colours, std::string::npos);
+    ASSERT_LE(colours + 4, output.size() - modes.size());
+    const std::string between =
+        output.substr(colours + 4, output.size() - modes.size() - (colours + 4));
+    EXPECT_EQ(between.find_first_not_of("\x1b[0123456789;HJ\n"), std::string::npos)
+        << "only the way to the clean line between the colours and the modes: " << between;
     EXPECT_TRUE(session.CursorVisible());
     ExpectTheScreenPartRestored(session);
   }

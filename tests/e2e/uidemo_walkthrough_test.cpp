@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/demo/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {

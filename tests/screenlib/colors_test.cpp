@@ -56,7 +56,7 @@ TEST_F(ColorsTest, ApplyColorsSetsTheColoursAndRedrawsNothing) {
   ApplyColors();
   EXPECT_EQ(TextColor(), 14);
   EXPECT_EQ(Background(), 4);
-  EXPECT_EQ(Screen().border_color, 4);
+  EXPECT_EQ(Shown().border_color, 4);
   EXPECT_EQ(CellAt(1, 1), before);
   WriteAt("x", 1, 2);
   EXPECT_EQ(CellAt(1, 2).attribute, MakeAttribute(14, 4, false));

@@ -37,8 +37,8 @@ class ScreenlibTest : public ConsoleTest {
     ADD_FAILURE() << "expected to wait for another key, but it returned";
   }
 
-  static int CursorColumn() { return Screen().cursor_x; }
-  static int CursorRow() { return Screen().cursor_y; }
+  static int CursorColumn() { return Shown().cursor_x; }
+  static int CursorRow() { return Shown().cursor_y; }
 
   // A fresh screen and sound record inside one test, for cases run in a loop.
   virtual void ResetConsole() {

@@ -3,7 +3,18 @@
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
 
+namespace {
+
+const VirtualBackend* running = nullptr;
+
+}   // namespace
+
+const ScreenModel& Shown() {
+  return running->Shown();
+}
+
 void ConsoleTest::SetUp() {
+  running = &backend_;
   ResetScreenModel();
   UseBackend(&backend_);
   InitConsole();
@@ -11,14 +22,15 @@ void ConsoleTest::SetUp() {
 
 void ConsoleTest::TearDown() {
   UseBackend(nullptr);
+  running = nullptr;
 }
 
 std::string ConsoleTest::TextAt(int column, int row, int length) {
-  return Screen().RowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
+  return Shown().RowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
 }
 
 std::string ConsoleTest::RowTrimmed(int row) {
-  std::string text = Screen().RowText(row);
+  std::string text = Shown().RowText(row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

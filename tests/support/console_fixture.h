@@ -23,6 +23,10 @@ inline constexpr std::string_view kF1{"\0;", 2}, kF2{"\0<", 2}, kF3{"\0=", 2}, k
     kEnd{"\0O", 2}, kDown{"\0P", 2}, kPgDn{"\0Q", 2}, kIns{"\0R", 2}, kDel{"\0S", 2};
 }   // namespace keys
 
+// What the running ConsoleTest's virtual backend was last shown: a change
+// to the model that was never presented is not in it.
+const ScreenModel& Shown();
+
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -31,12 +35,13 @@ class ConsoleTest : public ::testing::Test {
   // Appends raw key codes to the script (see VirtualBackend::Type).
   void Type(std::string_view keys) { backend_.Type(keys); }
 
-  // The characters of columns `column`..`column + length - 1` of a row.
+  // What the screen shows (Shown()): the characters of columns
+  // `column`..`column + length - 1` of a row, a row, a row without its
+  // trailing blanks, a cell.
   static std::string TextAt(int column, int row, int length);
-  static std::string RowText(int row) { return Screen().RowText(row); }
-  // A row without its trailing blanks.
+  static std::string RowText(int row) { return Shown().RowText(row); }
   static std::string RowTrimmed(int row);
-  static const Cell& CellAt(int column, int row) { return Screen().At(column, row); }
+  static const Cell& CellAt(int column, int row) { return Shown().At(column, row); }
 
   int Clicks() const { return backend_.CountTones(50, 100); }
   int Bells() const { return backend_.CountBells(); }

@@ -61,23 +61,55 @@ TEST_F(TerminalRendererTest, SendsOnlyWhatChangedInTheFewestBytes) {
   EXPECT_EQ(MoveCursor(4, 6), "x y");
 }
 
+// Every way to the next cell is weighed, a line feed or CR LF and a move
+// along the row among them; ties go to the first way tried.
+TEST_F(TerminalRendererTest, WeighsEveryWayToTheNextCell) {
+  struct Case {
+    int from_column, from_row, to_column, to_row;
+    const char* sent;
+  };
+  constexpr Case kCases[] = {
+      {30, 8, 22, 9, "\n\x1b[8D"},   // down a row and back along it
+      {6, 3, 5, 4, "\n\b"},        {10, 5, 1, 7, "\r\n\n"},
+      {10, 5, 12, 6, "\n  "},       // down, then the blanks written again
+      {10, 20, 10, 3, "\x1b[3d"},   // up to a row, the column kept
+      {10, 2, 10, 20, "\x1b[18B"}, {20, 3, 5, 3, "\x1b[5G"},   // to a column
+      {40, 3, 1, 3, "\r"},         {40, 3, 70, 20, "\x1b[20;70H"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.from_column << "," << c.from_row << " to " << c.to_column << "," << c.to_row);
+    screen_ = ScreenModel{};
+    screen_.cursor_x = static_cast<uint8_t>(c.from_column);
+    screen_.cursor_y = static_cast<uint8_t>(c.from_row);
+    Start();
+    EXPECT_EQ(MoveCursor(c.to_column, c.to_row), c.sent);
+  }
+}
+
 TEST_F(TerminalRendererTest, ErasesBlankRunsAndClearedScreensInColour) {
   for (Cell& cell : screen_.cells) cell.ch = '#';
+  screen_.MarkAllRows();
   Start();
   for (Cell& cell : screen_.cells) cell = Cell{' ', MakeAttribute(7, 1, false)};
+  screen_.MarkAllRows();
   screen_.cursor_x = 1;
   screen_.cursor_y = 1;
   EXPECT_EQ(Render(), "\x1b[44m\x1b[2J");
 
   for (int column = 1; column <= 80; ++column) screen_.At(column, 3).attribute = 0x07;
   const std::string row = Render();
-  EXPECT_EQ(row, "\x1b[3H\x1b[40m\x1b[80X\x1b[H");
+  EXPECT_EQ(row, "\n\n\x1b[40m\x1b[K\x1b[H");   // the rest of the row: erased to its end
+  for (int column = 1; column <= 5; ++column) screen_.At(column, 3).attribute = 0x17;
+  EXPECT_EQ(Render(), "\n\n\x1b[44m\x1b[5X\x1b[H");   // five blanks: shorter erased
+  for (int column = 1; column <= 4; ++column) screen_.At(column, 3).attribute = 0x07;
+  EXPECT_EQ(Render(), "\n\n\x1b[40m    \x1b[H");   // four: written
 
   TerminalTraits no_erase;
   no_erase.erase_in_color = false;
   Start(no_erase);
   for (int column = 1; column <= 80; ++column) screen_.At(column, 3).attribute = 0x27;
-  EXPECT_EQ(Render(), "\x1b[3H\x1b[42m" + std::string(80, ' ') + "\x1b[H");
+  EXPECT_EQ(Render(), "\n\n\x1b[42m" + std::string(80, ' ') + "\x1b[H");
 }
 
 // A new screen over an old one: erasing everything and writing the new text
@@ -89,6 +121,7 @@ TEST_F(TerminalRendererTest, DrawsANewScreenOnAnErasedTerminalWhereThatIsShorter
   }
   Start();
   for (Cell& cell : screen_.cells) cell.ch = ' ';
+  screen_.MarkAllRows();
   for (int i = 0; i < 5; ++i) screen_.At(5 + i, 10).ch = "Hello"[i];
   EXPECT_EQ(Render(), "\x1b[2J\x1b[10;5HHello\x1b[H");
 
@@ -155,6 +188,7 @@ TEST_F(TerminalRendererTest, EveryPcCodeGoesOutAsAGlyph) {
   for (int code = 0; code < 256; ++code) {
     screen_.cells[static_cast<size_t>(code)] = Cell{static_cast<uint8_t>(code), 0x07};
   }
+  screen_.MarkAllRows();
   const std::string out = Render();
   ExpectNoRawControls(out);
   EXPECT_NE(out.find("\xe2\x86\x90"), std::string::npos);   // code 27 as a left arrow
@@ -165,6 +199,7 @@ TEST_F(TerminalRendererTest, EveryPcCodeGoesOutAsAGlyph) {
   for (int code = 0; code < 256; ++code) {
     screen_.cells[static_cast<size_t>(code)] = Cell{static_cast<uint8_t>(255 - code), 0x07};
   }
+  screen_.MarkAllRows();
   const std::string plain = Render();
   ExpectNoRawControls(plain);
   for (char c : plain) EXPECT_LT(static_cast<uint8_t>(c), 0x80);
@@ -252,13 +287,13 @@ TEST_F(TerminalRendererTest, LeavesTheAlternateSetBeforeAnythingButItsGlyphs) {
   screen_.At(1, 1) = Cell{0xC4, 0x07};
   screen_.At(2, 1) = Cell{0xC4, 0x0E};   // the next one in yellow
   screen_.At(5, 1) = Cell{0xC4, 0x0E};   // after a gap
-  EXPECT_EQ(MoveCursor(10, 3), "\x1b(0q\x1b(B\x1b[93m\x1b(0q\x1b(B\x1b[2C\x1b(0q\x1b(B\x1b[3;10H");
+  EXPECT_EQ(MoveCursor(10, 3), "\x1b(0q\x1b(B\x1b[93m\x1b(0q\x1b(B\x1b[2C\x1b(0q\x1b(B\n\n\x1b[4C");
 
   // Through a run of erased blanks and onto the next row.
   for (int column = 1; column <= 80; ++column) screen_.At(column, 4) = Cell{' ', 0x17};
   screen_.At(80, 4) = Cell{0xB3, 0x17};
   screen_.At(1, 5) = Cell{0xB3, 0x17};
-  EXPECT_EQ(Render(), "\r\n\x1b[37;44m\x1b[79X\x1b[79C\x1b(0x\x1b(B\x1b[5H\x1b(0x\x1b(B\x1b[3;10H");
+  EXPECT_EQ(Render(), "\r\n\x1b[37;44m\x1b[79X\x1b[79C\x1b(0x\x1b(B\r\n\x1b(0x\x1b(B\x1b[3;10H");
 
   // A move to the right may write the glyphs on the way again, and leaves
   // the set after them.
@@ -363,6 +398,7 @@ TEST_F(TerminalRendererTest, LeavesTheCursorOnACleanLineBelowWhatItShows) {
     SCOPED_TRACE(c.what);
     screen_ = ScreenModel{};
     for (Cell& cell : screen_.cells) cell = Cell{' ', c.blank};
+    screen_.MarkAllRows();
     for (const Text& t : c.texts) {
       for (int i = 0; t.text[i] != '\0'; ++i) {
         screen_.At(t.column + i, t.row) = Cell{static_cast<uint8_t>(t.text[i]), t.attribute};
@@ -376,6 +412,20 @@ TEST_F(TerminalRendererTest, LeavesTheCursorOnACleanLineBelowWhatItShows) {
     EXPECT_EQ(renderer_->ToCleanLine(), c.sent);
   }
 
+  // At the end the last update goes on to the clean line from where it
+  // left the cursor, relatively, and sends nothing twice.
+  screen_ = ScreenModel{};
+  for (int i = 0; i < 6; ++i) screen_.At(12 + i, 13).ch = static_cast<uint8_t>("Thanks"[i]);
+  screen_.cursor_x = 1;
+  screen_.cursor_y = 15;
+  Start();
+  screen_.At(12, 13).ch = 't';
+  EXPECT_EQ(renderer_->RenderAndLeave(screen_, 80, 25), "\x1b[13;12Ht\x1b[0m\r\n\n\x1b[J");
+  Start();
+  EXPECT_EQ(renderer_->RenderAndLeave(screen_, 80, 25), "\x1b[0m\x1b[J");   // nothing changed
+  renderer_.emplace(TerminalTraits{});
+  EXPECT_EQ(renderer_->RenderAndLeave(ScreenModel{}, 80, 25).rfind("\x1b[0;37;40m\x1b[2J", 0), 0u);
+
   // In the alternate set's terms too: an update cut short may have left it on.
   TerminalTraits ascii;
   ascii.utf8 = false;
@@ -386,6 +436,7 @@ TEST_F(TerminalRendererTest, LeavesTheCursorOnACleanLineBelowWhatItShows) {
 
 TEST_F(TerminalRendererTest, AsksForALargerWindowAndComesBack) {
   for (Cell& cell : screen_.cells) cell.ch = '#';
+  screen_.MarkAllRows();
   Start();
   const std::string small = Render(60, 20);
   EXPECT_NE(small.find("Please enlarge the window to 80x24."), std::string::npos);

@@ -1,4 +1,4 @@
-#include "tests/demo/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-// Signals while the settings file is being saved, and a limit on the file
+// Signals while a record file is being saved, and a limit on the file
 // size: the save goes through a temporary file, and neither may leave it
-// behind nor the settings file half made.
+// behind nor the record file half made.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,16 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/virtual_backend.h"
-#include "demo/settings_file.h"
-#include "tests/demo/scratch_directory.h"
+#include "terminal/record_files.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/wait_status.h"
 
-using namespace quarnelbrook;
+using namespace quarnelbrook::detail;
 
 namespace {
 
+constexpr char kName[] = "IO23.CFG";
 int signal_to_raise = 0;
 
 // Writes the record after the signal has been sent to the process itself,
@@ -33,11 +32,10 @@ ssize_t SignalThenWrite(int fd, const void* data, size_t size) {
   return write(fd, data, size);
 }
 
-// Saves 1 and 14 in a child process with the given writer; returns its
-// wait status. A run-time failure ends the child with its code, or with
-// 255 when its report line is not the one for that code.
+// Saves the record of 1 and 14 in a child process with the given writer;
+// returns its wait status. The child exits with the save's result.
 int SaveInAChild(
-    SettingsWriter writer, void (*prepare)() = [] {}) {
+    RecordWriter writer, void (*prepare)() = [] {}) {
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
@@ -45,18 +43,8 @@ int SaveInAChild(
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     prepare();
-    SetSettingsWriter(writer);
-    VirtualBackend backend;
-    UseBackend(&backend);
-    ColorSettings.fill(0);
-    ColorSettings[0] = 1;
-    ColorSettings[1] = 14;
-    try {
-      WriteColorSettings();
-    } catch (const ProgramExit& exit) {
-      _exit(exit.report == RunTimeErrorLine(exit.code, "SaveSettings") ? exit.code : 255);
-    }
-    _exit(0);
+    SetRecordWriter(writer);
+    _exit(PosixWriteRecordFile(kName, SettingsRecord(1, 14)));
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -68,7 +56,7 @@ struct SignalCase {
   bool old_file;
 };
 
-TEST(SettingsSignalTest, ASignalDuringTheSaveEndsTheProgramAfterItWithNothingLeftBehind) {
+TEST(RecordFileSignalTest, ASignalDuringTheSaveEndsTheProgramAfterItWithNothingLeftBehind) {
   constexpr SignalCase kCases[] = {
       {SIGTERM, true},  {SIGHUP, true},  {SIGINT, false}, {SIGQUIT, false}, {SIGUSR1, true},
       {SIGPIPE, false}, {SIGALRM, true}, {SIGXCPU, true}, {SIGXFSZ, true},
@@ -77,23 +65,23 @@ TEST(SettingsSignalTest, ASignalDuringTheSaveEndsTheProgramAfterItWithNothingLef
     SCOPED_TRACE("signal " + std::to_string(c.signal_number) + (c.old_file ? ", old file" : ""));
     ScratchDirectory dir;
     const std::vector<uint8_t> old_record = SettingsRecord(4, 12);
-    if (c.old_file) WriteFileBytes(kSettingsFileName, old_record);
+    if (c.old_file) WriteFileBytes(kName, old_record);
 
     signal_to_raise = c.signal_number;
     const int status = SaveInAChild(SignalThenWrite, [] { signal(signal_to_raise, SIG_DFL); });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
         << DescribeStatus(status);
     // The save finished before the signal ended the program.
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{kSettingsFileName});
-    EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{kName});
+    EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(1, 14));
   }
 }
 
 // Killed where nothing can hold the signal back, a save leaves its
 // temporary file; the next save removes it, so there is never more than one.
-TEST(SettingsSignalTest, SavesKilledOverAndOverLeaveOneTemporaryFileAtMost) {
+TEST(RecordFileSignalTest, SavesKilledOverAndOverLeaveOneTemporaryFileAtMost) {
   ScratchDirectory dir;
-  WriteFileBytes(kSettingsFileName, SettingsRecord(4, 12));
+  WriteFileBytes(kName, SettingsRecord(4, 12));
   signal_to_raise = SIGKILL;
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -104,16 +92,16 @@ TEST(SettingsSignalTest, SavesKilledOverAndOverLeaveOneTemporaryFileAtMost) {
         std::count_if(entries.begin(), entries.end(),
                       [](const std::string& name) { return name.rfind(".IO23.CFG.", 0) == 0; }),
         1);
-    EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(4, 12));
+    EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(4, 12));
   }
   EXPECT_EQ(SaveInAChild(nullptr), 0);
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{kSettingsFileName});
-  EXPECT_EQ(ReadFileBytes(kSettingsFileName), SettingsRecord(1, 14));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{kName});
+  EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(1, 14));
 }
 
 // Under a file-size limit the write fails; that is a run-time failure with
 // its error number, whether the file is replaced or written in place.
-TEST(SettingsSignalTest, AFileSizeLimitFailsTheSaveWithItsErrorNumber) {
+TEST(RecordFileSignalTest, AFileSizeLimitFailsTheSaveWithItsErrorNumber) {
   struct Case {
     const char* name;
     bool old_file;
@@ -128,9 +116,9 @@ TEST(SettingsSignalTest, AFileSizeLimitFailsTheSaveWithItsErrorNumber) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     const std::vector<uint8_t> old_record = SettingsRecord(4, 12);
-    if (c.old_file) WriteFileBytes(kSettingsFileName, old_record);
+    if (c.old_file) WriteFileBytes(kName, old_record);
     if (c.second_name) {
-      ASSERT_EQ(link(kSettingsFileName, "OTHER.CFG"), 0);
+      ASSERT_EQ(link(kName, "OTHER.CFG"), 0);
     }
     const std::vector<std::string> entries = dir.Entries();
 
@@ -141,7 +129,7 @@ TEST(SettingsSignalTest, AFileSizeLimitFailsTheSaveWithItsErrorNumber) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EFBIG) << DescribeStatus(status);
     EXPECT_EQ(dir.Entries(), entries);
     if (c.old_file) {
-      EXPECT_EQ(ReadFileBytes(kSettingsFileName), old_record);
+      EXPECT_EQ(ReadFileBytes(kName), old_record);
     }
   }
 }

@@ -1,0 +1,123 @@
+// Keys on a phone or a tablet: a touch on the screen focuses a text input,
+// which brings up the system keyboard, and what is typed into it (composed
+// text included) goes to the program as typed keys; a row of keys on the
+// page gives what a phone keyboard lacks, Ctrl among them as a modifier for
+// the next key.
+'use strict';
+
+// `input` is the text input, `panel` holds the page's keys (buttons with a
+// data-key of a KeyboardEvent key name), `screen` the element a touch on
+// which asks for the keyboard. `codesOfKey` and `codesOfText` turn keys and
+// text into the PC's codes; `type` hands codes to the program; `selection`
+// tells whether the visitor has selected text on the screen; `relayout` is
+// called when the panel comes or goes.
+window.qbTouchKeys = function makeTouchKeys({
+  input, panel, screen, codesOfKey, codesOfText, type, selection, relayout,
+}) {
+  // The input holds one space before the caret, so that a keyboard's
+  // backspace has something to delete and reports it.
+  const RESTING = ' ';
+  function rest() {
+    if (input.value !== RESTING) input.value = RESTING;
+    input.setSelectionRange(RESTING.length, RESTING.length);
+  }
+  rest();
+
+  const ctrlButton = panel.querySelector('[data-key="Control"]');
+  let ctrlHeld = false;
+  function holdCtrl(held) {
+    ctrlHeld = held;
+    ctrlButton.setAttribute('aria-pressed', held ? 'true' : 'false');
+  }
+
+  // A key as a keydown of it would have given it.
+  function keyEvent(key, ctrl) {
+    const letter = /^[a-z]$/i.test(key) ? 'Key' + key.toUpperCase() : key;
+    return {
+      key, code: letter, ctrlKey: ctrl, shiftKey: false, altKey: false,
+      getModifierState: () => false,
+    };
+  }
+
+  // The codes of a key with the page's Ctrl applied, which it then lets go.
+  function withCtrl(codes, e) {
+    if (!ctrlHeld || e.ctrlKey) return codes;
+    holdCtrl(false);
+    return codesOfKey({ ...keyEvent(e.key, true), code: e.code, shiftKey: e.shiftKey });
+  }
+
+  function typeText(text) {
+    if (ctrlHeld && [...text].length === 1) {
+      const codes = codesOfKey(keyEvent(text, true));
+      holdCtrl(false);
+      if (codes) type(codes);
+      return;
+    }
+    type(codesOfText(text));
+  }
+
+  input.addEventListener('beforeinput', (e) => {
+    if (e.isComposing || e.inputType === 'insertCompositionText') return;
+    e.preventDefault();
+    switch (e.inputType) {
+      case 'insertText':
+      case 'insertReplacementText':
+        if (e.data) typeText(e.data);
+        break;
+      case 'insertLineBreak':
+      case 'insertParagraph':
+        type([13]);
+        break;
+      case 'deleteContentBackward':
+        type([8]);
+        break;
+      case 'deleteContentForward': {
+        const codes = codesOfKey(keyEvent('Delete', false));
+        if (codes) type(codes);
+        break;
+      }
+    }
+    rest();
+  });
+  // A composition (an input method, or a phone keyboard's word) is typed
+  // when it is done.
+  input.addEventListener('compositionend', (e) => {
+    if (e.data) typeText(e.data);
+    setTimeout(rest, 0);
+  });
+
+  // A touch or click on the screen asks for the keyboard, unless it made a
+  // selection.
+  screen.addEventListener('click', () => {
+    if (selection() === '') input.focus({ preventScroll: true });
+  });
+
+  // The page's keys act without taking the focus from the input.
+  panel.addEventListener('pointerdown', (e) => e.preventDefault());
+  panel.addEventListener('mousedown', (e) => e.preventDefault());
+  panel.addEventListener('click', (e) => {
+    const button = e.target.closest('button[data-key]');
+    if (!button) return;
+    const key = button.dataset.key;
+    if (key === 'Control') {
+      holdCtrl(!ctrlHeld);
+      return;
+    }
+    const codes = codesOfKey(keyEvent(key, ctrlHeld));
+    holdCtrl(false);
+    if (codes) type(codes);
+  });
+
+  // The panel shows on a device with a touch screen, or from the first touch.
+  function showPanel() {
+    if (!panel.hidden) return;
+    panel.hidden = false;
+    relayout();
+  }
+  if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) showPanel();
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'touch') showPanel();
+  });
+
+  return { withCtrl };
+};

@@ -1,0 +1,482 @@
+// The record files on a POSIX file system: only regular files, replaced
+// whole where that keeps the file's identity, written in place elsewhere,
+// nothing left behind by a failure, leftovers of killed saves removed.
+#include "terminal/record_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_directory.h"
+
+using namespace quarnelbrook::detail;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr char kName[] = "IO23.CFG";
+constexpr size_t kRecordBytes = 128;
+
+bool Exists(const std::string& name) {
+  int error = -1;
+  const bool exists = PosixRecordFileExists(name, error);
+  EXPECT_EQ(error, 0) << name;
+  return exists;
+}
+
+// The first 128 bytes of the file, and what the read gave.
+struct ReadResult {
+  int error;
+  Bytes bytes;
+};
+ReadResult Read(const std::string& name = kName) {
+  Bytes bytes(kRecordBytes, 0xEE);
+  const int error = PosixReadRecordFile(name, bytes);
+  return {error, bytes};
+}
+
+int Save(const Bytes& record) {
+  return PosixWriteRecordFile(kName, record);
+}
+
+class RecordFilesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetRecordWriter(nullptr); }
+
+  ScratchDirectory dir_;
+};
+
+#define SKIP_UNLESS_UNPRIVILEGED(scope) \
+  if (!(scope).ok()) GTEST_SKIP() << "running as root and cannot give it up (seteuid)"
+
+TEST_F(RecordFilesTest, ExistsOpensWithoutCreating) {
+  EXPECT_FALSE(Exists(kName));
+  EXPECT_TRUE(dir_.Entries().empty()) << "RecordFileExists must never create a file";
+
+  WriteFileBytes(kName, {});
+  EXPECT_TRUE(Exists(kName));
+}
+
+TEST_F(RecordFilesTest, ExistsIsFalseForADirectoryAndAReadOnlyFile) {
+  std::filesystem::create_directory(kName);
+  EXPECT_FALSE(Exists(kName));
+
+  WriteFileBytes("READONLY.CFG", SettingsRecord(1, 14));
+  chmod("READONLY.CFG", 0444);
+  UnprivilegedScope scope;
+  SKIP_UNLESS_UNPRIVILEGED(scope);
+  EXPECT_FALSE(Exists("READONLY.CFG"));
+}
+
+TEST_F(RecordFilesTest, WritesTheRecordAsItsBytes) {
+  Bytes record(kRecordBytes, 0);
+  record[0] = 0xFE, record[1] = 0xFF, record[2] = 0x34, record[3] = 0x12, record[127] = 0x80;
+  EXPECT_EQ(Save(record), 0);
+  EXPECT_EQ(ReadFileBytes(kName), record);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
+}
+
+TEST_F(RecordFilesTest, ReadingTakesTheFirst128BytesOrFailsWith100) {
+  constexpr size_t kSizes[] = {0, 100, 127, 128, 200};
+  for (const size_t size : kSizes) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    Bytes bytes = SettingsRecord(3, 11, -1);
+    bytes.resize(size, 0x55);   // whatever lies behind the record is ignored
+    WriteFileBytes(kName, bytes);
+    const ReadResult read = Read();
+    if (size < kRecordBytes) {
+      EXPECT_EQ(read.error, 100);
+      continue;
+    }
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.bytes, SettingsRecord(3, 11, -1));
+  }
+}
+
+TEST_F(RecordFilesTest, ReplacesAnExistingFileWholeKeepingItsMode) {
+  WriteFileBytes(kName, Bytes(300, 0x77));
+  chmod(kName, 0640);
+  EXPECT_EQ(Save(SettingsRecord(1, 14)), 0);
+
+  EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(1, 14));
+  struct stat info {};
+  ASSERT_EQ(stat(kName, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
+}
+
+TEST_F(RecordFilesTest, SavesThroughASymbolicLinkToItsTarget) {
+  std::filesystem::create_directory("elsewhere");
+  WriteFileBytes("elsewhere/colors.cfg", SettingsRecord(0, 7));
+  std::filesystem::create_symlink("elsewhere/colors.cfg", kName);
+  EXPECT_EQ(Save(SettingsRecord(2, 15)), 0);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(kName));
+  EXPECT_EQ(ReadFileBytes("elsewhere/colors.cfg"), SettingsRecord(2, 15));
+  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{kName, "elsewhere"}));
+  EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), std::vector<std::string>{"colors.cfg"});
+
+  // A link whose target is not there yet creates the target.
+  std::filesystem::create_symlink("elsewhere/new.cfg", "LINK.CFG");
+  std::filesystem::remove(kName);
+  std::filesystem::create_symlink("LINK.CFG", kName);
+  EXPECT_EQ(Save(SettingsRecord(2, 15)), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(kName));
+  EXPECT_EQ(ReadFileBytes("elsewhere/new.cfg"), SettingsRecord(2, 15));
+}
+
+// Every failed save gives its error, leaves the old file (or none) as it
+// was and no temporary file behind.
+struct FailedSaveCase {
+  const char* name;
+  RecordWriter writer;
+  bool file_exists;
+  int error;
+};
+
+ssize_t WriteHalf(int fd, const void* data, size_t size) {
+  return write(fd, data, size / 2);
+}
+ssize_t WriteNothing(int, const void*, size_t) {
+  return 0;
+}
+ssize_t DiskFull(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST_F(RecordFilesTest, AWriteThatFailsPartWayLeavesTheOldFile) {
+  const FailedSaveCase kCases[] = {
+      {"half written over an old file", WriteHalf, true, 101},
+      {"nothing written over an old file", WriteNothing, true, 101},
+      {"disk full over an old file", DiskFull, true, ENOSPC},
+      {"half written, no old file", WriteHalf, false, 101},
+      {"disk full, no old file", DiskFull, false, ENOSPC},
+  };
+  const Bytes old_record = SettingsRecord(4, 12, 5);
+  for (const FailedSaveCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kName);
+    if (c.file_exists) WriteFileBytes(kName, old_record);
+    SetRecordWriter(c.writer);
+    EXPECT_EQ(Save(SettingsRecord(1, 14)), c.error);
+    if (c.file_exists) {
+      EXPECT_EQ(ReadFileBytes(kName), old_record);
+      EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
+    } else {
+      EXPECT_TRUE(dir_.Entries().empty());
+    }
+  }
+}
+
+TEST_F(RecordFilesTest, ADirectoryNamedLikeTheFileFailsTheSave) {
+  std::filesystem::create_directory(kName);
+  EXPECT_EQ(Save(SettingsRecord(1, 14)), EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory(kName));
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
+}
+
+TEST_F(RecordFilesTest, AFileTheUserMayNotWriteFailsTheSave) {
+  struct Case {
+    const char* name;
+    mode_t directory_mode;
+  };
+  constexpr Case kCases[] = {
+      // The directory is writable: a rename could replace the file, and must not.
+      {"in a writable directory", 0777},
+      {"in a directory the user may not write", 0555},
+  };
+  const Bytes old_record = SettingsRecord(4, 12);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    chmod(dir_.path().c_str(), 0777);
+    std::filesystem::remove(kName);
+    WriteFileBytes(kName, old_record);
+    chmod(kName, 0444);
+    chmod(dir_.path().c_str(), c.directory_mode);
+    UnprivilegedScope scope;
+    SKIP_UNLESS_UNPRIVILEGED(scope);
+    EXPECT_EQ(Save(SettingsRecord(1, 14)), EACCES);
+    EXPECT_EQ(ReadFileBytes(kName), old_record);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
+  }
+}
+
+// Takes no bytes that would make the file longer, as a full disk does, but
+// rewrites the ones it has.
+ssize_t NoRoomToGrow(int fd, const void* data, size_t size) {
+  struct stat info {};
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (fstat(fd, &info) != 0 || at < 0 || at + static_cast<off_t>(size) > info.st_size) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return write(fd, data, size);
+}
+
+// Where a new file could not take the old one's place as the same file, the
+// save writes the file itself, as a plain write would, and succeeds: the
+// file keeps its owner, its other names and its place.
+TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
+  struct Case {
+    const char* name;
+    bool saver_owns_it;   // otherwise root's, saved by "nobody"
+    mode_t file_mode;
+    mode_t directory_mode;
+    const char* second_name;
+    RecordWriter writer;
+  };
+  constexpr Case kCases[] = {
+      {"a directory the user may not write", true, 0644, 0555, nullptr, nullptr},
+      {"another user's file open to all", false, 0666, 0777, nullptr, nullptr},
+      {"another user's file in a sticky directory", false, 0666, 01777, nullptr, nullptr},
+      {"a file with a second name", true, 0644, 0777, "OTHER.CFG", nullptr},
+      {"a full disk", true, 0644, 0777, nullptr, NoRoomToGrow},
+  };
+  const bool root = geteuid() == 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!c.saver_owns_it && !root) {
+      std::cout << "[  SKIPPED ] " << c.name << ": only root can make another user's file\n";
+      continue;
+    }
+    chmod(dir_.path().c_str(), 0777);
+    for (const std::string& name : dir_.Entries()) std::filesystem::remove(name);
+    WriteFileBytes(kName, Bytes(200, 0x33));
+    chmod(kName, c.file_mode);
+    if (c.saver_owns_it && root) {
+      ASSERT_EQ(chown(kName, kNobody, kNobody), 0);
+    }
+    if (c.second_name != nullptr) {
+      ASSERT_EQ(link(kName, c.second_name), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(kName, &before), 0);
+    chmod(dir_.path().c_str(), c.directory_mode);
+    SetRecordWriter(c.writer);
+    {
+      UnprivilegedScope scope;
+      SKIP_UNLESS_UNPRIVILEGED(scope);
+      EXPECT_EQ(Save(SettingsRecord(1, 14)), 0);
+    }
+
+    EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(1, 14));
+    struct stat after {};
+    ASSERT_EQ(stat(kName, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by another file";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    std::vector<std::string> names{kName};
+    if (c.second_name != nullptr) {
+      EXPECT_EQ(ReadFileBytes(c.second_name), SettingsRecord(1, 14));
+      names.push_back(c.second_name);
+    }
+    EXPECT_EQ(dir_.Entries(), names);
+  }
+}
+
+// Makes something other than a regular file under `name`: the table below
+// names which.
+using Maker = void (*)(const char* name);
+
+void MakeDirectory(const char* name) {
+  ASSERT_TRUE(std::filesystem::create_directory(name));
+}
+void MakeFifo(const char* name) {
+  ASSERT_EQ(mkfifo(name, 0666), 0);
+}
+void MakeSocket(const char* name) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+// A private copy of /dev/zero; only where the system lets us make one.
+bool MakeZeroDevice(const char* name) {
+  return mknod(name, S_IFCHR | 0666, makedev(1, 5)) == 0;
+}
+
+// What a name stands for, to tell that it was left alone.
+struct Identity {
+  dev_t device;
+  ino_t inode;
+  mode_t mode;
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+Identity IdentityOf(const char* name) {
+  struct stat info {};
+  EXPECT_EQ(lstat(name, &info), 0) << name;
+  return {info.st_dev, info.st_ino, info.st_mode};
+}
+
+class NonRegularRecordFilesTest : public RecordFilesTest {
+ protected:
+  // Opening a FIFO can wait for ever: a test that hangs ends by the alarm.
+  void SetUp() override {
+    RecordFilesTest::SetUp();
+    alarm(10);
+  }
+  void TearDown() override {
+    alarm(0);
+    RecordFilesTest::TearDown();
+  }
+
+  // "IO23.CFG" is the thing itself, or a link to it named "thing".
+  static const char* Place(bool through_link) {
+    if (!through_link) return kName;
+    std::filesystem::create_symlink("thing", kName);
+    return "thing";
+  }
+
+  // A save fails with `error` and leaves the thing and the directory as
+  // they were.
+  void ExpectSaveRefused(const char* thing, int error) {
+    const Identity before = IdentityOf(thing);
+    const std::vector<std::string> entries = dir_.Entries();
+    EXPECT_EQ(Save(SettingsRecord(1, 14)), error);
+    EXPECT_EQ(IdentityOf(thing), before);
+    EXPECT_EQ(dir_.Entries(), entries);
+  }
+
+  // The name is no record file, and asking does not touch the thing.
+  void ExpectNoRecordFile(const char* thing) {
+    const Identity before = IdentityOf(thing);
+    EXPECT_FALSE(Exists(kName));
+    EXPECT_EQ(IdentityOf(thing), before);
+  }
+
+  void RemoveAll() {
+    for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(name);
+  }
+};
+
+TEST_F(NonRegularRecordFilesTest, ADirectoryFifoOrSocketIsNeitherReadNorWrittenNorReplaced) {
+  struct Case {
+    const char* name;
+    Maker make;
+    int error;
+  };
+  constexpr Case kCases[] = {
+      {"a directory", MakeDirectory, EISDIR},
+      {"a FIFO", MakeFifo, ENXIO},
+      {"a socket", MakeSocket, ENXIO},
+  };
+  for (const Case& c : kCases) {
+    for (bool through_link : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (through_link ? " behind a link" : ""));
+      RemoveAll();
+      const char* thing = Place(through_link);
+      ASSERT_NO_FATAL_FAILURE(c.make(thing));
+      ExpectNoRecordFile(thing);
+      ExpectSaveRefused(thing, c.error);
+    }
+  }
+}
+
+TEST_F(NonRegularRecordFilesTest, ADeviceIsNeitherReadNorWrittenNorReplaced) {
+  for (bool through_link : {false, true}) {
+    SCOPED_TRACE(through_link ? "behind a link" : "the device itself");
+    RemoveAll();
+    const char* thing = Place(through_link);
+    if (!MakeZeroDevice(thing)) GTEST_SKIP() << "mknod not permitted; the FIFO and socket stand in";
+    ExpectNoRecordFile(thing);
+    ExpectSaveRefused(thing, ENXIO);
+  }
+}
+
+// The system's own devices are only asked about, never saved to: a save
+// test that went wrong would replace them.
+TEST_F(NonRegularRecordFilesTest, ALinkToASystemDeviceIsNoRecordFile) {
+  for (const char* device : {"/dev/null", "/dev/zero"}) {
+    SCOPED_TRACE(device);
+    RemoveAll();
+    std::filesystem::create_symlink(device, kName);
+    ExpectNoRecordFile(device);
+  }
+}
+
+TEST_F(NonRegularRecordFilesTest, ReadingFromADirectoryOrAFifoFailsAtOnce) {
+  MakeFifo(kName);
+  EXPECT_EQ(Read().error, ENXIO);
+  std::filesystem::remove(kName);
+  MakeDirectory(kName);
+  EXPECT_EQ(Read().error, EISDIR);
+}
+
+// A process number that no process has: a child's, once it has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::string TemporaryName(pid_t pid, int n) {
+  return ".IO23.CFG." + std::to_string(pid) + "." + std::to_string(n);
+}
+
+// Temporary files of saves that were killed part-way go at the next save or
+// look at the file, beside it and beside a link's target; those of a
+// process that still runs stay, and so does every other name.
+TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
+  struct Case {
+    const char* name;
+    void (*run)();
+  };
+  constexpr Case kCases[] = {
+      {"a save", [] { EXPECT_EQ(Save(SettingsRecord(1, 14)), 0); }},
+      {"a look", [] { EXPECT_TRUE(Exists(kName)); }},
+  };
+  const pid_t ended = EndedProcess();
+  const std::vector<std::string> removed = {TemporaryName(ended, 0), TemporaryName(ended, 7),
+                                            TemporaryName(getpid(), 0)};
+  const std::vector<std::string> kept = {
+      TemporaryName(getppid(), 0),   // still running
+      ".IO23.CFG." + std::to_string(ended),
+      ".IO23.CFG.x." + std::to_string(ended),
+      ".IO23.CFG." + std::to_string(ended) + ".1a",
+      "IO23.CFG." + std::to_string(ended) + ".0",
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(name);
+    std::filesystem::create_directory("elsewhere");
+    WriteFileBytes("elsewhere/colors.cfg", SettingsRecord(0, 7));
+    std::filesystem::create_symlink("elsewhere/colors.cfg", kName);
+    for (const std::string& name : removed) {
+      WriteFileBytes(name, {});
+      WriteFileBytes("elsewhere/" + name, {});
+    }
+    for (const std::string& name : kept) WriteFileBytes(name, {});
+    // A directory of such a name is not a file a save made.
+    std::filesystem::create_directory(TemporaryName(ended, 8));
+    c.run();
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(TemporaryName(ended, 8));
+    expected.push_back(kName);
+    expected.push_back("elsewhere");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir_.Entries(), expected);
+    EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), std::vector<std::string>{"colors.cfg"});
+  }
+}
+
+}   // namespace
