@@ -260,12 +260,15 @@ job_browser() {
 job_windows() {
   local dir="$PWD/build-windows"
   export WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    progress "making the Wine prefix"
-    wineboot -i
-  fi
+  mkdir -p "$WINEPREFIX"
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
+  if [[ ! -d "$WINEPREFIX/drive_c/windows/system32" ]]; then
+    progress "making the Wine prefix"
+    # Without 32-bit Wine its 32-bit half fails, which nothing here needs.
+    wineboot -i || true
+    [[ -d "$WINEPREFIX/drive_c/windows/system32" ]]
+  fi
   build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" -DQB_BUILD_BENCHMARKS=ON
   run_ctest "$dir"

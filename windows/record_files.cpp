@@ -186,8 +186,9 @@ bool ProcessRuns(DWORD process) {
 }
 
 // Removes the temporary files that killed saves of `target` left. A live
-// save holds its file open without sharing its deletion, so even a process
-// number that came round again cannot lose it its file.
+// save holds its file open without sharing its deletion, so the delete
+// fails for it even where its process number tells nothing (a save on
+// another machine, writing to a shared folder).
 void RemoveLeftovers(const std::wstring& target) {
   const std::wstring prefix = TemporaryPrefix(target);
   WIN32_FIND_DATAW found{};

@@ -73,7 +73,7 @@ void WriteReport(HANDLE handle, const std::string& text) {
 
 class WindowsConsole : public ConsoleBackend {
  public:
-  void Start() /*SEAM*/ {
+  void Start() override {
     if (started_) return;
     started_ = true;
     if (!StartConsoleSession(handles_)) {
@@ -84,18 +84,15 @@ class WindowsConsole : public ConsoleBackend {
     ReadWindow(window_);
   }
 
-  void Stop() /*SEAM*/ {
+  void Stop() override {
     if (!running_) return;
+    if (!gone_) Flush();   // the last screen stays
     running_ = false;
-    if (!gone_) Flush();
     tones_.Shutdown();
     EndConsoleSession();
   }
 
-  uint8_t VideoMode() override {
-    Start(); /*SEAM*/
-    return 3;
-  }
+  uint8_t VideoMode() override { return 3; }
 
   // As on the terminal, the calls of one step go out together, when the
   // program next waits.
@@ -145,18 +142,17 @@ class WindowsConsole : public ConsoleBackend {
     return {now.wYear, static_cast<uint8_t>(now.wMonth), static_cast<uint8_t>(now.wDay)};
   }
 
-  bool RecordFileExists(std::string_view name, int& error) /*SEAM*/ {
+  bool RecordFileExists(std::string_view name, int& error) override {
     return detail::RecordFileExists(name, error);
   }
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) /*SEAM*/ {
+  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
     return detail::ReadRecordFile(name, record);
   }
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) /*SEAM*/ {
+  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
     return detail::WriteRecordFile(name, record);
   }
 
   [[noreturn]] void Exit(int code, const std::string& report) override {
-    Stop();                  /*SEAM*/
     if (!report.empty()) {   // on the clean line
       const std::string line = report + "\r\n";
       const HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);

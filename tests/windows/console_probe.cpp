@@ -3,9 +3,10 @@
 //   console_probe run STATE PROGRAM   runs PROGRAM in this console and
 //       writes to STATE the console's modes and code pages before and after
 //       it, and its exit code: "before IN OUT CP OUTCP", "exit CODE",
-//       "after IN OUT CP OUTCP", numbers in hex.
+//       "after IN OUT CP OUTCP", numbers in hex. It then waits for a key,
+//       so that the program's last screen can still be read.
 //   console_probe read NAME SCREEN   attaches to the console of the running
-//       process NAME (uidemo.exe) and writes to SCREEN what its window
+//       process NAME (other than itself) and writes to SCREEN what its window
 //       shows: "window COLUMNS ROWS cursor COLUMN ROW VISIBLE" (1-based),
 //       then a line of text for each row (UTF-8), then a line of attributes
 //       for each row, two hex digits a cell.
@@ -43,7 +44,7 @@ void WriteModes(FILE* out, const char* label) {
 }
 
 int Run(const char* state_path, const char* program) {
-  FILE* out = std::fopen(state_path, "w");
+  FILE* out = std::fopen(state_path, "wb");
   if (out == nullptr) return 2;
   WriteModes(out, "before");
   std::fflush(out);
@@ -64,6 +65,13 @@ int Run(const char* state_path, const char* program) {
   std::fprintf(out, "exit %lx\n", code);
   WriteModes(out, "after");
   std::fclose(out);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  SetConsoleMode(input, 0);
+  INPUT_RECORD record{};
+  DWORD count = 0;
+  while (ReadConsoleInputW(input, &record, 1, &count) &&
+         !(record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown)) {
+  }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return 0;
@@ -76,7 +84,9 @@ DWORD FindProcess(const char* name) {
   entry.dwSize = sizeof entry;
   DWORD found = 0;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (lstrcmpiA(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+    if (lstrcmpiA(entry.szExeFile, name) == 0 && entry.th32ProcessID != GetCurrentProcessId()) {
+      found = entry.th32ProcessID;
+    }
   }
   CloseHandle(snapshot);
   return found;

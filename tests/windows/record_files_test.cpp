@@ -174,7 +174,8 @@ TEST_F(RecordFilesTest, LeftoversOfKilledSavesGoAndALiveSavesFileStays) {
   Put(live_name.c_str(), Record(7));
   // A process number no process has: Windows gives out multiples of four.
   Put(L".REC.CFG.4294967294.3", Record(7));
-  // One whose save still holds it: its number may have come round again.
+  // One a save still holds whose process is not ours to see (on another
+  // machine, writing to a shared folder).
   Put(L".REC.CFG.4294967290.0", Record(7));
   const HANDLE held = CreateFileW(L".REC.CFG.4294967290.0", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, 0, nullptr);

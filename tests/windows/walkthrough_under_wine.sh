@@ -42,13 +42,20 @@ start() {
     "cd '$work' && WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine '$probe' run state '$uidemo'"
 }
 
-read_screen() { wine "$probe" read uidemo.exe "$work/screen" 2>/dev/null; }
+# The console is read through the probe that runs the program, which keeps
+# it open after the program's end.
+read_screen() { wine "$probe" read console_probe.exe "$work/screen" 2>/dev/null; }
 
-# wait_for TEXT: until the window shows TEXT, for up to 15 s.
+# wait_for TEXT: until the window shows TEXT and two reads in a row agree
+# (a screen is written a few rows at a time), for up to 15 s.
 wait_for() {
   local tries
   for ((tries = 0; tries < 150; tries++)); do
-    if read_screen && grep -qF -- "$1" "$work/screen"; then return 0; fi
+    if read_screen && grep -qF -- "$1" "$work/screen"; then
+      cp "$work/screen" "$work/screen.before"
+      sleep 0.05
+      read_screen && cmp -s "$work/screen" "$work/screen.before" && return 0
+    fi
     sleep 0.1
   done
   fail "the screen never showed \"$1\""
@@ -83,7 +90,7 @@ press() {
     sleep 0.15
   done
 }
-type_text() { pane send-keys -t uidemo -l "$1"; sleep 0.15; }
+type_text() { pane send-keys -t uidemo -l -- "$1"; sleep 0.15; }
 
 # wait_exit HEX: the program ended with that exit code, and the console's
 # modes and code pages are as it found them.
@@ -196,7 +203,7 @@ wait_exit 0
 step "a window too small shows the notice, and the screen once it is large enough"
 start 60 20
 wait_for "Please enlarge the window to 80x25."
-wine "$probe" resize uidemo.exe 80 25 || fail "the window could not be resized"
+wine "$probe" resize console_probe.exe 80 25 || fail "the window could not be resized"
 columns=80 rows=25
 wait_for "PRESS SPACE BAR TO CONTINUE"
 expect_attribute 31 6 1e
