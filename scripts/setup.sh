@@ -263,11 +263,16 @@ job_windows() {
   mkdir -p "$WINEPREFIX"
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
+  # The prefix's own services start here, their output in this log: one
+  # that a test started would hold the test's output open, and ctest would
+  # wait on it. Without 32-bit Wine the boot's 32-bit half fails, which
+  # nothing here needs.
   if [[ ! -d "$WINEPREFIX/drive_c/windows/system32" ]]; then
     progress "making the Wine prefix"
-    # Without 32-bit Wine its 32-bit half fails, which nothing here needs.
     wineboot -i || true
     [[ -d "$WINEPREFIX/drive_c/windows/system32" ]]
+  else
+    wineboot || true
   fi
   build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" -DQB_BUILD_BENCHMARKS=ON

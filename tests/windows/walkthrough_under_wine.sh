@@ -19,7 +19,10 @@ uidemo="$build/bin/uidemo.exe"
 work="$build/walkthrough"
 rm -rf "$work"
 mkdir -p "$work"
-server="qb-wine-walk-$$"
+# Each start gets a tmux server of its own: a new session on a server that
+# is still shutting down can fail.
+starts=0
+server="qb-wine-walk-$$-$starts"
 : "${WINEPREFIX:?set WINEPREFIX to the Wine prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 
@@ -38,6 +41,8 @@ start() {
   columns="${1:-80}" rows="${2:-25}"
   rm -f "$work/state" "$work/screen"
   pane kill-server 2>/dev/null || true
+  starts=$((starts + 1))
+  server="qb-wine-walk-$$-$starts"
   pane new-session -d -s uidemo -x "$columns" -y "$rows" \
     "cd '$work' && WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine '$probe' run state '$uidemo'"
 }
