@@ -218,4 +218,29 @@ step "Ctrl+C from outside ends it, the console given back"
 # console's control event, as another program's would be.
 press C-c
 wait_exit c000013a
+
+step "a save that fails: the system's error number, reported below the last screen"
+rm -f "$work/IO23.CFG"
+mkdir "$work/IO23.CFG"
+start
+wait_for "PRESS SPACE BAR TO CONTINUE"
+press Space
+wait_for "MAIN MENU"
+type_text "4"
+press Enter
+wait_for "CHANGE COLORS"
+type_text "1"
+press Enter C-y
+type_text "14"
+press Enter
+wait_for "Is this OK? (Y/N)"
+type_text "y"
+wait_for "Runtime error 005 at SaveSettings."
+wait_exit 5
+[[ -d "$work/IO23.CFG" ]] || fail "the folder in the settings file's place was touched"
+
+step "no console to run in"
+output="$(cd "$work" && wine "$uidemo" </dev/null 2>&1 >/dev/null | tr -d '\r')" && status=0 || status=$?
+[[ "$status" == 1 ]] || fail "exit status $status without a console, not 1"
+[[ "$output" == *"Runtime error 001 at InitConsole."* ]] || fail "without a console it said: $output"
 echo "passed"
