@@ -26,22 +26,29 @@ set(QB_PC_screenlib_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
 set(QB_PC_screenlib_DESCRIPTION "Screen and keyboard library with typed field editors")
 set(QB_PC_datelib_REQUIRES "quarnelbrook-screenlib = ${PROJECT_VERSION}")
 set(QB_PC_datelib_DESCRIPTION "Date library: calendar arithmetic, date texts and the date field")
+set(QB_PC_testing_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
+set(QB_PC_testing_DESCRIPTION "Testing component: the virtual backend and the test hooks")
+if(TARGET terminal)   # the terminal's hook is in it
+  set(QB_PC_testing_REQUIRES_PRIVATE "quarnelbrook-terminal = ${PROJECT_VERSION}")
+endif()
 
-# The pkg-config files find the prefix from where they lie, so the tree can
-# be installed with --prefix or moved afterwards.
-file(RELATIVE_PATH QB_PC_PREFIX /qb/${CMAKE_INSTALL_LIBDIR}/pkgconfig /qb)
-string(REGEX REPLACE "/$" "" QB_PC_PREFIX "${QB_PC_PREFIX}")
+# The pkg-config files take the prefix they are installed under, which
+# `cmake --install --prefix` may change, so they are written at install time
+# (pkgconfig_files.cmake). An archive's copy finds the prefix from where it
+# lies, this far up from its folder.
+file(RELATIVE_PATH QB_PC_RELATIVE_PREFIX /qb/${CMAKE_INSTALL_LIBDIR}/pkgconfig /qb)
+string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 
 # The headers a program of ours may include; the rest of a layer's headers
 # are its own and stay in the tree.
 set(QB_PRIVATE_HEADERS_console cp437.h pc_keys.h pc_palette.h)
-set(QB_PRIVATE_HEADERS_terminal key_decoder.h paste_sounds.h record_files.h speaker.h
-  terminal_description.h terminal_renderer.h tty_session.h)
+set(QB_PRIVATE_HEADERS_terminal escape_wait.h key_decoder.h paste_sounds.h record_files.h
+  speaker.h terminal_description.h terminal_renderer.h tty_session.h)
 set(QB_PRIVATE_HEADERS_windows console_session.h key_translation.h record_files.h screen_writer.h
   tone_player.h)
 
 set(QB_INSTALLED_LAYERS)
-foreach(layer console terminal windows screenlib datelib)
+foreach(layer console terminal windows screenlib datelib testing)
   if(NOT TARGET ${layer})
     continue()
   endif()
@@ -67,11 +74,16 @@ foreach(layer console terminal windows screenlib datelib)
   set(QB_PC_REQUIRES "${QB_PC_${layer}_REQUIRES}")
   set(QB_PC_REQUIRES_PRIVATE "${QB_PC_${layer}_REQUIRES_PRIVATE}")
   set(QB_PC_DESCRIPTION "${QB_PC_${layer}_DESCRIPTION}")
+  set(QB_PC_PREFIX "@QB_PC_PREFIX@")   # filled in at install time
   configure_file(${CMAKE_CURRENT_LIST_DIR}/quarnelbrook.pc.in
-    ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc.in @ONLY)
 endforeach()
+install(CODE "
+  set(QB_PC_LAYERS \"${QB_INSTALLED_LAYERS}\")
+  set(QB_PC_BUILD_DIR \"${PROJECT_BINARY_DIR}\")
+  set(QB_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(QB_PC_RELATIVE_PREFIX \"${QB_PC_RELATIVE_PREFIX}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/pkgconfig_files.cmake\")")
 
 if(QB_INSTALLED_LAYERS)
   install(EXPORT ${QB_PACKAGE}Targets

@@ -4,14 +4,15 @@
 #   uidemo               the program in bin/, uidemo(1)
 #   libquarnelbrook-dev  headers, static libraries, the CMake package, the
 #                        pkg-config files, the version header, section 3 pages,
-#                        and quarnelbrook-screen-svg(1) when the tools are built
+#                        the examples, and quarnelbrook-screen-svg(1) when the
+#                        tools are built
 #
 # Both carry the licence as share/doc/<package>/copyright and the release
 # notes as share/doc/<package>/changelog.gz. A plain `cmake --install`
 # installs the same files.
 #
 #   cmake -S . -B build-deb -DCMAKE_INSTALL_PREFIX=/usr -DQB_BUILD_TESTS=OFF
-#   cmake --build build-deb && (cd build-deb && cpack -G DEB)
+#   cmake --build build-deb && (cd build-deb && cpack -G DEB)   # into build-deb/packages/
 # The package of each install component.
 set(QB_DEB_PACKAGE_uidemo uidemo)
 set(QB_DEB_PACKAGE_dev libquarnelbrook-dev)
@@ -55,21 +56,68 @@ ${licence_body}")
 
 # The manual pages, version and date filled in, compressed as Debian keeps
 # them (gzip -9n: no name or time stamp inside, so the package is the same
-# on every build).
-set(QB_MAN_PAGES_1 uidemo.1)
+# on every build). Each goes with the package of what it documents.
+set(QB_MAN_PAGES uidemo.1)
+set(QB_MAN_COMPONENT_uidemo.1 uidemo)
 if(TARGET screen_svg_tool)
-  list(APPEND QB_MAN_PAGES_1 quarnelbrook-screen-svg.1)
+  list(APPEND QB_MAN_PAGES quarnelbrook-screen-svg.1)
 endif()
-file(GLOB QB_MAN_PAGES_3 RELATIVE ${PROJECT_SOURCE_DIR}/man ${PROJECT_SOURCE_DIR}/man/*.3.in)
-list(TRANSFORM QB_MAN_PAGES_3 REPLACE "\\.in$" "")
+file(GLOB pages_3 RELATIVE ${PROJECT_SOURCE_DIR}/man ${PROJECT_SOURCE_DIR}/man/*.3.in)
+list(TRANSFORM pages_3 REPLACE "\\.in$" "")
+list(APPEND QB_MAN_PAGES ${pages_3})
+
+# A page lists in its NAME section, after its own name, the operations,
+# types and constants it documents. Each of them gets a page of one .so line
+# that leads to it, so that `man 3 EditInteger` finds the integer field's
+# page; apropos finds them through the same NAME section.
+function(qb_names_of_page page out_names)
+  file(READ ${PROJECT_SOURCE_DIR}/man/${page}.in text)
+  if(NOT text MATCHES "\n\\.SH NAME\n([^\n]*(\n[^.][^\n]*)*)")
+    message(FATAL_ERROR "man/${page}.in has no NAME section")
+  endif()
+  set(paragraph "${CMAKE_MATCH_1}")
+  string(FIND "${paragraph}" " \\- " dash)
+  if(dash LESS 0)
+    message(FATAL_ERROR "man/${page}.in: its NAME section has no \"\\- \"")
+  endif()
+  string(SUBSTRING "${paragraph}" 0 ${dash} names)
+  string(REGEX REPLACE "[\n ,]+" ";" names "${names}")
+  list(POP_FRONT names own_name)
+  string(REGEX REPLACE "\\.[0-9]$" "" title ${page})
+  if(NOT own_name STREQUAL title)
+    message(FATAL_ERROR "man/${page}.in: its NAME section begins with ${own_name}, not ${title}")
+  endif()
+  set(${out_names} ${names} PARENT_SCOPE)
+endfunction()
+
+# pages_of_<page>: the compressed page and its name pages.
 set(compressed)
-foreach(page IN LISTS QB_MAN_PAGES_1 QB_MAN_PAGES_3)
+list(TRANSFORM QB_MAN_PAGES REPLACE "\\.[0-9]$" "" OUTPUT_VARIABLE names_seen)
+foreach(page IN LISTS QB_MAN_PAGES)
+  string(REGEX REPLACE "^.*\\." "" section ${page})
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.gz
-    COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/man/${page} > ${PROJECT_BINARY_DIR}/man/${page}.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/man/${page}
-    VERBATIM)
-  list(APPEND compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  set(sources ${PROJECT_BINARY_DIR}/man/${page})
+  qb_names_of_page(${page} names)
+  foreach(name IN LISTS names)
+    if(name IN_LIST names_seen)
+      message(FATAL_ERROR "man/${page}.in: ${name} is named by another page too")
+    endif()
+    list(APPEND names_seen ${name})
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/man/names/${name}.${section}
+      CONTENT ".so man${section}/${page}\n")
+    list(APPEND sources ${PROJECT_BINARY_DIR}/man/names/${name}.${section})
+  endforeach()
+  set(pages_of_${page})
+  foreach(source IN LISTS sources)
+    get_filename_component(file_name ${source} NAME)
+    set(output ${PROJECT_BINARY_DIR}/man/${file_name}.gz)
+    add_custom_command(OUTPUT ${output}
+      COMMAND gzip -9n -c ${source} > ${output}
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND pages_of_${page} ${output})
+  endforeach()
+  list(APPEND compressed ${pages_of_${page}})
 endforeach()
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog
@@ -78,21 +126,30 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
   VERBATIM)
 add_custom_target(package_files ALL DEPENDS ${compressed} ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 
-list(TRANSFORM QB_MAN_PAGES_3 PREPEND ${PROJECT_BINARY_DIR}/man/)
-list(TRANSFORM QB_MAN_PAGES_3 APPEND .gz)
 if(TARGET uidemo)
   install(TARGETS uidemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT uidemo)
-  install(FILES ${PROJECT_BINARY_DIR}/man/uidemo.1.gz
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT uidemo)
 endif()
 # The screen picture command, which the testing guide recommends, comes with
 # the development files.
 if(TARGET screen_svg_tool)
   install(TARGETS screen_svg_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
-  install(FILES ${PROJECT_BINARY_DIR}/man/quarnelbrook-screen-svg.1.gz
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
 endif()
-install(FILES ${QB_MAN_PAGES_3} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
+foreach(page IN LISTS QB_MAN_PAGES)
+  if(page STREQUAL uidemo.1 AND NOT TARGET uidemo)
+    continue()
+  endif()
+  string(REGEX REPLACE "^.*\\." "" section ${page})
+  if(NOT DEFINED QB_MAN_COMPONENT_${page})
+    set(QB_MAN_COMPONENT_${page} dev)
+  endif()
+  install(FILES ${pages_of_${page}} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+    COMPONENT ${QB_MAN_COMPONENT_${page}})
+endforeach()
+
+# The examples the guide points to, with the CMakeLists.txt that builds them
+# against the installed libraries.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev}/examples COMPONENT dev)
 
 foreach(component uidemo dev)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
@@ -106,6 +163,7 @@ set(CPACK_PACKAGE_VENDOR "Brimcott Software Services")
 set(CPACK_PACKAGE_CONTACT "${QB_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL uidemo dev)
 set(CPACK_STRIP_FILES ON)
@@ -137,6 +195,6 @@ editors for text, integer, real and yes/no fields, and a date library with
 calendar arithmetic, date texts and a masked date field.
 
 This package holds the headers, the static libraries, a CMake package,
-pkg-config files, the manual pages of section 3, and
+pkg-config files, the manual pages of section 3, examples, and
 quarnelbrook-screen-svg, which draws a screen image as an SVG picture.")
 include(CPack)

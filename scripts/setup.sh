@@ -145,20 +145,61 @@ job_installed_example() {
   build_example "$prefix" "$example" "$prefix/lib/pkgconfig"
 }
 
-build_example() {   # build_example <prefix> <build dir> <pkg-config dir>
+# build_example <prefix> <build dir> <pkg-config dir> [pkg-config option...]:
+# the pkg-config options say where a tree lies that is not at its prefix.
+build_example() {
   local prefix="$1" example="$2" pc_dir="$3"
+  local pc=(env PKG_CONFIG_PATH="$pc_dir" pkg-config "${@:4}")
+  local examples="$prefix/share/doc/libquarnelbrook-dev/examples"   # as installed
   progress "building the example against $prefix"
-  cmake -S examples -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
+  rm -rf "$example"
+  cmake -S "$examples" -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
   cmake --build "$example" -j "$jobs_cpu"
   ctest --test-dir "$example" --output-on-failure
-  # Static libraries: --static brings the terminal's own ncursesw along.
+  # Static libraries: --static brings the terminal's own ncursesw along. The
+  # compiler's own standard: the flags must bring the one the headers need.
   local flags
-  flags="$(PKG_CONFIG_PATH="$pc_dir" pkg-config --static --cflags --libs \
-    quarnelbrook-datelib quarnelbrook-terminal)"
+  flags="$("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-terminal)"
+  echo "pkg-config: $flags"
+  [[ "$flags" != *"/../"* ]] || { echo "the pkg-config paths are not plain"; return 1; }
   # shellcheck disable=SC2086
-  c++ -std=c++20 -Wall -Wextra -Werror -Iexamples examples/member_form.cpp examples/main.cpp \
+  c++ -Wall -Wextra -Werror -I"$examples" "$examples/member_form.cpp" "$examples/main.cpp" \
     $flags -o "$example/member_form_pkgconfig"
-  [[ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion quarnelbrook-datelib)" == "$version" ]]
+  [[ "$("${pc[@]}" --modversion quarnelbrook-datelib)" == "$version" ]]
+  build_guide_program "$prefix" "$example/guide" "${pc[@]}"
+}
+
+# The complete program of docs/guide.md, its test and its CMakeLists.txt,
+# each a block whose opening line names its file, copied out of the page and
+# built and run as the page says: with CMake, and with pkg-config on the
+# compiler's default standard.
+build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config command...>
+  local prefix="$1" dir="$2" pc=("${@:3}")
+  progress "building the guide's program against $prefix"
+  rm -rf "$dir"
+  mkdir -p "$dir/source"
+  awk -v dir="$dir/source" '
+    /^```[a-z]+ [A-Za-z0-9_.]+$/ { file = dir "/" $2; next }
+    /^```$/ { if (file != "") close(file); file = ""; next }
+    file != "" { print > file }' docs/guide.md
+  local files
+  files="$(cd "$dir/source" && ls | tr '\n' ' ')"
+  echo "copied out of the guide: $files"
+  [[ "$files" == "CMakeLists.txt visit.cpp visit_form.h visit_form_check.cpp " ]]
+  cmake -S "$dir/source" -B "$dir/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
+  cmake --build "$dir/cmake"
+  ctest --test-dir "$dir/cmake" --output-on-failure
+  (
+    cd "$dir/source"
+    # shellcheck disable=SC2046
+    c++ -Wall -Wextra -Werror -o ../visit visit.cpp \
+      $("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-terminal)
+    # shellcheck disable=SC2046
+    c++ -Wall -Wextra -Werror -o ../visit_form_check visit_form_check.cpp \
+      $("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-testing)
+  )
+  "$dir/visit_form_check"
 }
 
 # The Debian packages: built with Debian's hardening flags, checked by
@@ -176,7 +217,7 @@ job_debian_packages() {
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
   progress "making the packages"
-  (cd "$dir" && cpack -G DEB -B "$dir/packages")
+  (cd "$dir" && cpack -G DEB)   # into build-deb/packages/, as the README says
   local debs=("$dir"/packages/*.deb)
   ((${#debs[@]} == 2))
   for deb in "${debs[@]}"; do
@@ -191,20 +232,10 @@ job_debian_packages() {
 
   local pc_dir
   pc_dir="$(dirname "$(find "$root" -name quarnelbrook-datelib.pc)")"
-  build_example "$root/usr" "$dir/example" "$pc_dir"
+  # The files name /usr, where the packages would install them.
+  build_example "$root/usr" "$dir/example" "$pc_dir" --define-variable=prefix="$root/usr"
 
-  progress "rendering the manual pages"
-  local pages=("$root"/usr/share/man/man*/*.gz) rendered
-  ((${#pages[@]} > 2))
-  for page in "${pages[@]}"; do
-    rendered="$(MANWIDTH=80 LC_ALL=C.UTF-8 MANPAGER=cat man --warnings -l "$page" 2>&1)"
-    if [[ -z "$rendered" ]] || grep -qi 'warning' <<<"$rendered"; then
-      echo "manual page $page does not render cleanly:"
-      grep -i 'warning' <<<"$rendered" || echo "(no output)"
-      return 1
-    fi
-    echo "rendered $(basename "$page"): $(wc -l <<<"$rendered") lines"
-  done
+  check_manual "$root/usr/share/man"
   zcat "$root/usr/share/man/man1/uidemo.1.gz" | grep -q "uidemo $version"
   # Every header a manual page tells a program to include is in the package.
   local header
@@ -216,6 +247,84 @@ job_debian_packages() {
   done
   # The picture command as the development package installs it.
   head -c 4000 /dev/zero | "$root/usr/bin/quarnelbrook-screen-svg" | grep -q '^<svg'
+}
+
+# The names a page's synopsis declares: its functions, types, constants and
+# globals (a class's members and continued lines left out).
+synopsis_names() {   # synopsis_names <page source>
+  sed -n '/^\.SH SYNOPSIS/,/^\.SH/p' "$1" | sed -n 's/^\.BI\? //p' | grep -v '^#include' |
+    sed 's/\\-/-/g; s/"//g' | grep -v '^ ' | sed -E 's/^\[\[noreturn\]\] //' |
+    sed -nE \
+      -e 's/^(struct|class|enum class) ([A-Za-z_][A-Za-z0-9_]*).*/\2/p' \
+      -e 's/^using ([A-Za-z_][A-Za-z0-9_]*) =.*/\1/p' \
+      -e 's/^extern [^ ]+ ([A-Za-z_][A-Za-z0-9_]*);$/\1/p' \
+      -e '/^inline constexpr /{s/^inline constexpr [^ ]+ //; s/(\{[^}]*\}|= *[^,;]*)//g; s/[,;]/ /g; p}' \
+      -e '/^[A-Za-z_][A-Za-z0-9_]*\[[0-9]+\](, |$)/{s/\[[0-9]+\]//g; s/,/ /g; p}' \
+      -e 's/^[^(]* ([A-Za-z_][A-Za-z0-9_]*)\(.*[;,]$/\1/p' |
+    tr -s ' ' '\n' | grep -v '^$' || true
+}
+
+# The unpacked manual as a reader meets it at 80 columns: every page renders
+# without a warning, its header holds the title at both ends and the
+# manual's name whole between them, and no line runs past column 80. Every
+# name a page lists leads to it (`man 3 EditInteger`) and apropos finds it,
+# in an index of this manual alone; every name a synopsis declares has a
+# page of its name.
+check_manual() {   # check_manual <man folder>
+  local man_root="$1" page rendered header title section manual name target overlong
+  local pages=() name_pages=()
+  for page in "$man_root"/man*/*.gz; do
+    if zcat "$page" | grep -q '^\.so '; then name_pages+=("$page"); else pages+=("$page"); fi
+  done
+  ((${#pages[@]} > 2 && ${#name_pages[@]} > 0))
+  progress "rendering the ${#pages[@]} manual pages at 80 columns"
+  for page in "${pages[@]}"; do
+    rendered="$(MANWIDTH=80 LC_ALL=C.UTF-8 MANPAGER=cat man --warnings -l "$page" 2>&1)"
+    if [[ -z "$rendered" ]] || grep -qi 'warning' <<<"$rendered"; then
+      echo "manual page $page does not render cleanly:"
+      grep -i 'warning' <<<"$rendered" || echo "(no output)"
+      return 1
+    fi
+    read -r title section manual < <(zcat "$page" |
+      sed -n 's/^\.TH \([^ ]*\) \([^ ]*\) .*"\([^"]*\)"$/\1 \2 \3/p')
+    header="$(head -n 1 <<<"$rendered")"
+    if [[ ! "$header" =~ ^"$title($section)"\ +"$manual"\ +"$title($section)"$ ]]; then
+      echo "the header of $page does not read cleanly at 80 columns: $header"
+      return 1
+    fi
+    overlong="$(LC_ALL=C.UTF-8 grep -E '^.{81,}' <<<"$rendered" || true)"
+    if [[ -n "$overlong" ]]; then
+      echo "lines of $page run past 80 columns:"
+      echo "$overlong"
+      return 1
+    fi
+    echo "rendered $(basename "$page"): $(wc -l <<<"$rendered") lines"
+  done
+
+  progress "finding the ${#name_pages[@]} names of the manual with man and apropos"
+  mandb -q "$man_root"
+  local index
+  index="$(MANPATH="$man_root" apropos -r .)"
+  for page in "${name_pages[@]}"; do
+    name="$(basename "$page" .gz)"
+    section="${name##*.}"
+    name="${name%.*}"
+    target="$(zcat "$page" | sed -n 's/^\.so //p')"
+    title="$(sed -n 's/^\.TH \([^ ]*\) .*/\1/p' < <(zcat "$man_root/$target.gz"))"
+    header="$(MANPATH="$man_root" MANWIDTH=80 MANPAGER=cat man "$section" "$name" 2>&1 | head -n 1)"
+    if [[ "$header" != "$title($section)"* ]]; then
+      echo "man $section $name does not show $target: $header"
+      return 1
+    fi
+    grep -q "^$name ($section) " <<<"$index" || { echo "apropos does not find $name"; return 1; }
+  done
+  for page in "$man_root"/man3/*.gz; do
+    for name in $(synopsis_names <(zcat "$page")); do
+      [[ -f "$man_root/man3/$name.3.gz" ]] ||
+        { echo "$(basename "$page") declares $name, which has no page of its name"; return 1; }
+    done
+  done
+  echo "every name of the manual found by man and apropos"
 }
 
 job_soak() {

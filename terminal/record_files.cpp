@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -11,8 +12,10 @@
 
 #include <cerrno>
 #include <charconv>
-#include <optional>
 #include <string>
+#include <utility>
+
+#include "terminal/held_signals.h"
 
 namespace quarnelbrook::detail {
 
@@ -25,6 +28,12 @@ constexpr int kMaxLinkHops = 40;   // as many as the kernel follows
 // Opening a file never waits (a FIFO with no writer would hold it for good)
 // and never makes a terminal the program's controlling one.
 constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// A directory is opened only to name files in it.
+#ifdef O_PATH
+constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
 
 RecordWriter record_writer = nullptr;
 
@@ -40,27 +49,71 @@ int NotARegularFileError(mode_t mode) {
   return S_ISDIR(mode) ? EISDIR : ENXIO;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// A name in an open directory: where a record file lies. Every call on the
+// file is made relative to the directory, so no path is ever longer than
+// one link's text, however long the chain of links that led here.
+class Place {
+ public:
+  Place() = default;
+  ~Place() {
+    if (directory_ >= 0) close(directory_);
+  }
+  Place(Place&& other) noexcept
+      : directory_(std::exchange(other.directory_, -1)), name_(std::move(other.name_)) {}
+  Place& operator=(Place&& other) noexcept {
+    std::swap(directory_, other.directory_);
+    name_.swap(other.name_);
+    return *this;
+  }
+
+  // Opens the directory part of `path`, read relative to the directory
+  // `from` (or the working directory), and keeps its last name. 0 or the
+  // system's error.
+  int Open(int from, std::string_view path) {
+    if (path.empty()) return ENOENT;
+    const size_t slash = path.rfind('/');
+    std::string directory = ".";
+    if (slash != std::string_view::npos) directory = path.substr(0, slash == 0 ? 1 : slash);
+    name_ = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name_.empty()) name_ = ".";   // "dir/" names the directory itself
+    const int opened = openat(from, directory.c_str(), kDirectoryFlags);
+    if (opened < 0) return errno;
+    if (directory_ >= 0) close(directory_);
+    directory_ = opened;
+    return 0;
+  }
+
+  int directory() const { return directory_; }
+  const char* name() const { return name_.c_str(); }
+
+ private:
+  int directory_ = -1;
+  std::string name_;
+};
+
+// Whether two descriptions are of one file.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Follows every symbolic link on the way from `path` to what it finally
-// stands for; the last one may point at a file that does not exist yet.
-// `found` tells whether it does, and `info` then describes it (never a
-// link). Returns 0 or the system's error.
-int FollowLinks(std::string& path, bool& found, struct stat& info) {
+// Follows every symbolic link on the way from `name` to what it finally
+// stands for, link by link as the kernel does; the last one may point at a
+// file that does not exist yet. `found` tells whether it does, and `info`
+// then describes it (never a link). Returns 0 or the system's error.
+int FollowLinks(std::string_view name, Place& place, bool& found, struct stat& info) {
+  if (const int error = place.Open(AT_FDCWD, name)) return error;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    found = lstat(path.c_str(), &info) == 0;
+    found = fstatat(place.directory(), place.name(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (!found) return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(info.st_mode)) return 0;
     std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    const ssize_t length =
+        readlinkat(place.directory(), place.name(), target.data(), target.size());
     if (length < 0) return errno;
     target.resize(static_cast<size_t>(length));
-    if (target.empty()) return ENOENT;
-    path = (target.front() == '/') ? target : DirectoryOf(path) + "/" + target;
+    Place next;   // relative to the link's own directory; an absolute target ignores it
+    if (const int error = next.Open(place.directory(), target)) return error;
+    place = std::move(next);
   }
   return ELOOP;
 }
@@ -73,57 +126,85 @@ std::string TemporaryPrefix(std::string_view record_name) {
   return "." + std::string(record_name) + ".";
 }
 
-// The process number in a temporary file's name "<prefix><pid>.<n>", or
-// nothing for any other name.
-std::optional<pid_t> TemporaryFileOwner(std::string_view name, const std::string& prefix) {
-  if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
+// Whether `name` is a temporary file's, "<prefix><pid>.<n>". The process
+// number only keeps the names of saves apart; whether a save still runs is
+// told by its lock, as another pid namespace may number its processes alike.
+bool IsTemporaryFileName(std::string_view name, const std::string& prefix) {
+  if (name.substr(0, prefix.size()) != prefix) return false;
   name.remove_prefix(prefix.size());
   // from_chars would take a sign too.
-  if (name.empty() || name.front() < '0' || name.front() > '9') return std::nullopt;
+  if (name.empty() || name.front() < '0' || name.front() > '9') return false;
   int pid = 0;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (error != std::errc() || pid == 0) return std::nullopt;
+  if (error != std::errc() || pid == 0) return false;
   const std::string_view rest = name.substr(static_cast<size_t>(end - name.data()));
-  if (rest.size() < 2 || rest.front() != '.') return std::nullopt;
-  if (rest.find_first_not_of("0123456789", 1) != std::string_view::npos) return std::nullopt;
-  return static_cast<pid_t>(pid);
+  return rest.size() >= 2 && rest.front() == '.' &&
+         rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// Removes the temporary file `name` in `directory` when it is a leftover:
+// a regular file of this user whose lock no save holds. A save holds the
+// lock on its temporary file from its start to its end, in whatever process
+// namespace it runs, so a file whose lock is held is a save in progress and
+// stays. Another user's file stays too, whatever root may remove.
+void RemoveIfLeftOver(int directory, const char* name) {
+  struct stat listed {};
+  if (fstatat(directory, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode) ||
+      listed.st_uid != geteuid()) {
+    return;
+  }
+  int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0 && errno == EACCES) fd = openat(directory, name, O_WRONLY | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0) return;
+  struct stat opened {};
+  struct stat now {};
+  if (fstat(fd, &opened) == 0 && SameFile(opened, listed) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, opened)) {
+    unlinkat(directory, name, 0);
+  }
+  close(fd);
 }
 
 // Removes the temporary files that saves of ended runs left in `directory`
-// (killed part-way, they had no chance to). A file of a process that still
-// runs may be its save in progress and stays; one with this process's
-// number is an earlier run's, as this process has no save in progress.
-void RemoveLeftoverTemporaryFiles(const std::string& directory, const std::string& prefix) {
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return;
-  const int saved_errno = errno;
+// (killed part-way, they had no chance to).
+void RemoveLeftoverTemporaryFiles(int directory, const std::string& prefix) {
+  const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* listing = fdopendir(listed);
+  if (listing == nullptr) {
+    close(listed);
+    return;
+  }
   while (const dirent* entry = readdir(listing)) {
-    const std::optional<pid_t> owner = TemporaryFileOwner(entry->d_name, prefix);
-    if (!owner) continue;
-    const bool ended = *owner == getpid() || (kill(*owner, 0) != 0 && errno == ESRCH);
-    struct stat info {};
-    if (ended && fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode)) {
-      unlinkat(dirfd(listing), entry->d_name, 0);
-    }
+    if (IsTemporaryFileName(entry->d_name, prefix)) RemoveIfLeftOver(dirfd(listing), entry->d_name);
   }
   closedir(listing);
-  errno = saved_errno;
 }
 
 // The leftovers can lie beside the record file `name` and beside `target`,
-// the file its links lead to, where saves make their temporary files.
-void RemoveLeftoversOfEarlierSaves(std::string_view name, const std::string& target) {
+// the place its links lead to, where saves make their temporary files.
+void RemoveLeftoversOfEarlierSaves(std::string_view name, const Place& target) {
+  const int saved_errno = errno;
   const std::string prefix = TemporaryPrefix(name);
-  const std::string directory = DirectoryOf(std::string(name));
-  RemoveLeftoverTemporaryFiles(directory, prefix);
-  if (DirectoryOf(target) != directory) RemoveLeftoverTemporaryFiles(DirectoryOf(target), prefix);
+  Place own;
+  struct stat own_directory {};
+  struct stat target_directory {};
+  if (own.Open(AT_FDCWD, name) == 0) {
+    RemoveLeftoverTemporaryFiles(own.directory(), prefix);
+    if (target.directory() >= 0 && fstat(own.directory(), &own_directory) == 0 &&
+        fstat(target.directory(), &target_directory) == 0 &&
+        !SameFile(own_directory, target_directory)) {
+      RemoveLeftoverTemporaryFiles(target.directory(), prefix);
+    }
+  }
+  errno = saved_errno;
 }
 
-// Opens `path` with `flags` when it is a regular file, checked on what was
-// opened, which `info` then describes; -1 with errno set otherwise.
-int OpenRegularFile(const std::string& path, int flags, struct stat& info) {
-  const int fd = open(path.c_str(), flags | kOpenFlags);
+// Opens `path` in `directory` with `flags` when it is a regular file,
+// checked on what was opened, which `info` then describes; -1 with errno
+// set otherwise.
+int OpenRegularFile(int directory, const char* path, int flags, struct stat& info) {
+  const int fd = openat(directory, path, flags | kOpenFlags);
   if (fd < 0) return -1;
   int error = 0;
   if (fstat(fd, &info) != 0) {
@@ -138,26 +219,6 @@ int OpenRegularFile(const std::string& path, int flags, struct stat& info) {
   }
   return fd;
 }
-
-// Holds back every signal that can be held while a save runs, so that none
-// ends the program with a temporary file or half a record left; one that
-// comes meanwhile takes effect once the save is over. The faults a program
-// causes itself are not held: the system would not hold them anyway.
-class SaveSignalsHeld {
- public:
-  SaveSignalsHeld() {
-    sigset_t held;
-    sigfillset(&held);
-    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SaveSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  SaveSignalsHeld(const SaveSignalsHeld&) = delete;
-  SaveSignalsHeld& operator=(const SaveSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
 
 // A write past the file-size limit fails with EFBIG and also raises
 // SIGXFSZ, held during the save; the failure is reported as an error, so
@@ -213,23 +274,58 @@ struct ReplaceResult {
   int error;
 };
 
+// Makes a new temporary file beside `target` and takes its lock, which
+// it holds as long as the file is open: leftover clean-up, in this process
+// or any other, then leaves it alone. `fd` is -1 and the result the
+// system's error when no file could be made.
+int MakeTemporaryFile(const Place& target, const std::string& prefix, std::string& temporary,
+                      int& fd) {
+  constexpr unsigned kMaxAttempts = 10000;   // names taken by other saves, or their leftovers
+  for (unsigned attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    temporary = prefix + std::to_string(getpid()) + "." + std::to_string(attempt);
+    fd = openat(target.directory(), temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    // Between the making and the lock, a clean-up may have taken the lock
+    // and removed the file: then it is another name's turn. A file system
+    // without locks has none for a clean-up either.
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno == EWOULDBLOCK) {
+      close(fd);
+      continue;
+    }
+    struct stat made {};
+    struct stat named {};
+    if (fstat(fd, &made) == 0 &&
+        fstatat(target.directory(), temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(made, named)) {
+      return 0;
+    }
+    close(fd);
+  }
+  fd = -1;
+  return EEXIST;
+}
+
 // Writes the record to a new file beside `target`, flushes it to disk and
 // renames it over `target`, which then holds either the old record or the
 // new one whatever happens. `old_info` describes the file replaced, if any.
 // The new file is gone again when this does not succeed.
-ReplaceResult ReplaceWhole(const std::string& target, const std::string& prefix,
+ReplaceResult ReplaceWhole(const Place& target, const std::string& prefix,
                            const struct stat* old_info, std::span<const uint8_t> bytes) {
   std::string temporary;
   int fd = -1;
-  for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temporary = DirectoryOf(target) + "/" + prefix + std::to_string(getpid()) + "." +
-                std::to_string(attempt);
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return {Replacing::kNotPossible, errno};
+  if (const int error = MakeTemporaryFile(target, prefix, temporary, fd)) {
+    return {Replacing::kNotPossible, error};
   }
+  int lock = -1;   // holds the lock from the close of `fd` to the rename
   auto give_up = [&](Replacing outcome, int error) {
+    unlinkat(target.directory(), temporary.c_str(), 0);   // still locked: no clean-up races it
     if (fd >= 0) close(fd);
-    unlink(temporary.c_str());
+    if (lock >= 0) close(lock);
     return ReplaceResult{outcome, error};
   };
   auto no_room = [](int error) {
@@ -247,6 +343,8 @@ ReplaceResult ReplaceWhole(const std::string& target, const std::string& prefix,
   }
   if (const int error = WriteRecord(fd, bytes)) return give_up(no_room(error), error);
   if (fsync(fd) != 0) return give_up(no_room(errno), errno);
+  lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (lock < 0) return give_up(Replacing::kFailed, errno);
   const int closing = close(fd);
   fd = -1;
   if (closing != 0) return give_up(no_room(errno), errno);
@@ -254,14 +352,22 @@ ReplaceResult ReplaceWhole(const std::string& target, const std::string& prefix,
   // Whatever took the old file's place meanwhile is replaced only when it is
   // a regular file too.
   struct stat now {};
-  if (lstat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+  if (fstatat(target.directory(), target.name(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(now.st_mode)) {
     return give_up(Replacing::kFailed, NotARegularFileError(now.st_mode));
   }
-  if (rename(temporary.c_str(), target.c_str()) != 0) return give_up(Replacing::kFailed, errno);
+  if (renameat(target.directory(), temporary.c_str(), target.directory(), target.name()) != 0) {
+    // A name that cannot be replaced (a file mounted over it, as a
+    // container's single-file volume is) is written in place.
+    const int error = errno;
+    return give_up(error == EBUSY || error == EXDEV ? Replacing::kNotPossible : Replacing::kFailed,
+                   error);
+  }
+  close(lock);
 
   // The rename is on disk once the directory is; a file system that cannot
   // flush a directory has already kept it.
-  const int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directory = openat(target.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     fsync(directory);
     close(directory);
@@ -288,15 +394,15 @@ void SetRecordWriter(RecordWriter writer) {
 bool PosixRecordFileExists(std::string_view name, int& error) {
   error = 0;
   const std::string path(name);
-  std::string target = path;
+  Place target;
   bool found = false;
   struct stat info {};
   // Links that lead nowhere leave only the file's own directory to clear.
-  if (FollowLinks(target, found, info) != 0) target = path;
+  if (FollowLinks(name, target, found, info) != 0) target = Place();
   RemoveLeftoversOfEarlierSaves(name, target);
   // Only a regular file counts; anything else is not even opened.
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = OpenRegularFile(path, O_RDWR, info);
+  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), O_RDWR, info);
   if (fd < 0) return false;
   if (close(fd) != 0) error = errno;
   return true;
@@ -304,7 +410,7 @@ bool PosixRecordFileExists(std::string_view name, int& error) {
 
 int PosixReadRecordFile(std::string_view name, std::span<uint8_t> record) {
   struct stat info {};
-  const int fd = OpenRegularFile(std::string(name), O_RDONLY, info);
+  const int fd = OpenRegularFile(AT_FDCWD, std::string(name).c_str(), O_RDONLY, info);
   if (fd < 0) return errno;
   size_t got = 0;
   while (got < record.size()) {
@@ -320,17 +426,17 @@ int PosixReadRecordFile(std::string_view name, std::span<uint8_t> record) {
 }
 
 int PosixWriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
-  std::string target(name);
+  Place target;
   bool found = false;
   struct stat info {};
-  if (const int error = FollowLinks(target, found, info)) return error;
+  if (const int error = FollowLinks(name, target, found, info)) return error;
   RemoveLeftoversOfEarlierSaves(name, target);
   // Only a regular file is ever written or replaced; anything else is left
   // as it is, unopened.
   if (found && !S_ISREG(info.st_mode)) return NotARegularFileError(info.st_mode);
 
   const std::string prefix = TemporaryPrefix(name);
-  const SaveSignalsHeld held;
+  const HeldSignals held;
 
   if (!found) {
     const ReplaceResult result = ReplaceWhole(target, prefix, nullptr, record);
@@ -338,7 +444,7 @@ int PosixWriteRecordFile(std::string_view name, std::span<const uint8_t> record)
   }
 
   // A file the user may not write keeps its record, replaced or not.
-  const int fd = OpenRegularFile(target, O_WRONLY | O_NOFOLLOW, info);
+  const int fd = OpenRegularFile(target.directory(), target.name(), O_WRONLY | O_NOFOLLOW, info);
   if (fd < 0) return errno;
   if (ReplacingKeepsIdentity(fd, info)) {
     const ReplaceResult result = ReplaceWhole(target, prefix, &info, record);
@@ -349,7 +455,8 @@ int PosixWriteRecordFile(std::string_view name, std::span<const uint8_t> record)
   }
   // Otherwise the file itself is written, as it is where a new one would
   // not be the same file: another owner's, one with other names, one in a
-  // directory the user may not add to, or a full disk.
+  // directory the user may not add to, a full disk, or a name that cannot
+  // be replaced.
   if (const int error = WriteInPlace(fd, record)) return CloseAndFail(fd, error);
   if (close(fd) != 0) return errno;
   return 0;

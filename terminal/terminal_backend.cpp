@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "console/console_backend.h"
+#include "terminal/escape_wait.h"
 #include "terminal/key_decoder.h"
 #include "terminal/paste_sounds.h"
 #include "terminal/record_files.h"
@@ -179,9 +180,9 @@ class TerminalConsole : public ConsoleBackend {
   [[noreturn]] void Exit(int code, const std::string& report) override {
     if (!report.empty()) {   // on the clean line, and the line after it clean too
       const std::string line = report + "\r\n";
-      (void)WriteFully(STDERR_FILENO, line.data(), line.size());
+      (void)WriteWhileTaken(STDERR_FILENO, line.data(), line.size(), kGiveUpWaitMs);
       if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
-        (void)WriteFully(STDOUT_FILENO, line.data(), line.size());
+        (void)WriteWhileTaken(STDOUT_FILENO, line.data(), line.size(), kGiveUpWaitMs);
       }
     }
     std::exit(code);
@@ -238,8 +239,11 @@ class TerminalConsole : public ConsoleBackend {
       renderer_->Invalidate();
     }
     update_pending_ = false;
-    Send(renderer_->RenderAndLeave(*presented_, columns_, rows_));
-    LeftOnCleanLine();
+    // A terminal that takes nothing is given up on here: the restore string
+    // prepared with the update before, the way to the clean line and the
+    // colours in it, then goes out in place of what it did not take.
+    const std::string last = renderer_->RenderAndLeave(*presented_, columns_, rows_);
+    if (WriteWhileTaken(STDOUT_FILENO, last.data(), last.size(), kGiveUpWaitMs)) LeftOnCleanLine();
   }
 
   void Send(std::string_view bytes) {
@@ -272,7 +276,7 @@ class TerminalConsole : public ConsoleBackend {
 
 }   // namespace
 
-void SetEscapeWait(int ms) {
+void detail::SetEscapeWaitMs(int ms) {
   escape_wait_ms = ms;
 }
 

@@ -66,9 +66,6 @@ constexpr int kFatalSignals[] = {
 #endif
 };
 
-// How long a fatal signal waits for the terminal to take the restore string.
-constexpr int kSignalRestoreWaitMs = 250;
-
 ssize_t SystemWrite(int fd, const void* data, size_t size) {
   return write(fd, data, size);
 }
@@ -101,29 +98,42 @@ bool SetModes(const termios& modes) {
   }
 }
 
-// Safe in a signal handler. With `wait_ms` at -1 the restore string waits
-// for the terminal as long as it takes.
+// How a restore waits for the terminal to take the restore string.
+enum class RestoreWait {
+  kAsLongAsItTakes,   // a stop: the program waits anyway
+  kWhileTaken,        // the end: as long as the terminal reads, then as a signal does
+  kLimited,           // a fatal signal: within kGiveUpWaitMs
+};
+
+// Safe in a signal handler.
 // The flag is cleared only once the modes are back, so a signal that comes
 // while an ordinary restore is stuck writing still puts them back. Should the
 // terminal refuse its old modes, nothing more can be done: the modes are
 // the terminal's to keep.
-void RestoreTerminal(int wait_ms = -1) {
+void RestoreTerminal(RestoreWait wait) {
   if (!raw_active) return;
   StopSpeaker();
   const GivingBack& text = giving_back[giving_back_slot];
-  if (wait_ms < 0) {
-    (void)WriteFully(STDOUT_FILENO, text.bytes, text.size);
-  } else {
-    WriteAheadWithin(STDOUT_FILENO, text.bytes, text.size, wait_ms);
+  switch (wait) {
+    case RestoreWait::kAsLongAsItTakes:
+      (void)WriteFully(STDOUT_FILENO, text.bytes, text.size);
+      break;
+    case RestoreWait::kWhileTaken:
+      if (WriteWhileTaken(STDOUT_FILENO, text.bytes, text.size, kGiveUpWaitMs)) break;
+      [[fallthrough]];
+    case RestoreWait::kLimited:
+      WriteAheadWithin(STDOUT_FILENO, text.bytes, text.size, kGiveUpWaitMs);
+      break;
   }
   (void)SetModes(saved_modes);
   raw_active = 0;
 }
 
-// Restores for good: the program is ending.
+// Restores for good: the program is ending. A terminal that has stopped
+// reading cannot hold the end for good.
 void RestoreAtEnd() {
   ending = 1;
-  RestoreTerminal();
+  RestoreTerminal(RestoreWait::kWhileTaken);
 }
 
 void WakeReader() {
@@ -158,7 +168,7 @@ void SetDefaultAction(int signal_number) {
 
 void OnFatalSignal(int signal_number) {
   ending = 1;
-  RestoreTerminal(kSignalRestoreWaitMs);
+  RestoreTerminal(RestoreWait::kLimited);
   SetDefaultAction(signal_number);
   // Delivered with the default action once this returns. The C library's
   // raise refuses the signals it keeps; kill does not.
@@ -188,7 +198,7 @@ bool InForeground() {
 // way back leaves nothing to do here: the keys read as they come.
 void OnStop(int) {
   const int saved_errno = errno;
-  RestoreTerminal();
+  RestoreTerminal(RestoreWait::kAsLongAsItTakes);
   raise(SIGSTOP);
   // Continued. In the background the terminal is the shell's: the program
   // takes it again when it is brought back to the foreground.
@@ -356,6 +366,29 @@ void WriteWithin(int fd, const char* data, size_t size, int wait_ms,
     if (waited_ms >= wait_ms) break;
     calls.wait_for_room(fd, static_cast<int>(wait_ms - waited_ms));
   }
+}
+
+bool WriteWhileTaken(int fd, const char* data, size_t size, int idle_ms) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);   // the file is shared: put back below
+  bool taken = true;
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    pollfd out{fd, POLLOUT, 0};
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || poll(&out, 1, idle_ms) <= 0) {
+      taken = false;
+      break;
+    }
+  }
+  fcntl(fd, F_SETFL, flags);
+  return taken;
 }
 
 bool WriteFully(int fd, const char* data, size_t size) {

@@ -11,6 +11,10 @@
 
 namespace quarnelbrook::detail {
 
+// How long the way out waits for a terminal that takes nothing (stopped, or
+// its window frozen) before it gives up on it.
+inline constexpr int kGiveUpWaitMs = 250;
+
 // Takes over the terminal on standard input and output: saves its modes,
 // installs the signal handlers, switches to raw mode (TCSANOW: keys typed
 // before the program was ready stay to be read) and sends the set-up string.
@@ -18,9 +22,11 @@ namespace quarnelbrook::detail {
 // the caller then ends the program, which puts back whatever was changed.
 bool StartTtySession();
 
-// Puts the terminal back as it was, waiting as long as it takes for the
-// terminal to read the restore string. For good: a later continue signal
-// does not take the terminal again. Does nothing when it is not taken.
+// Puts the terminal back as it was, waiting for the terminal to take the
+// restore string as long as it goes on taking bytes; a terminal that takes
+// nothing for a quarter of a second is given the string as a fatal signal
+// gives it. For good: a later continue signal does not take the terminal
+// again. Does nothing when it is not taken.
 void EndTtySession();
 
 // Sets the bytes sent just before the restore string whenever the terminal
@@ -51,6 +57,10 @@ bool ReadWindowSize(int& columns, int& rows);
 // Writes all of `data` to `fd`, waiting as long as it takes; false when it
 // gives up on an error. Async-signal-safe.
 bool WriteFully(int fd, const char* data, size_t size);
+
+// Writes `data` to `fd` as long as the terminal goes on taking it; false
+// when it took nothing for `idle_ms`, or on an error. Async-signal-safe.
+bool WriteWhileTaken(int fd, const char* data, size_t size, int idle_ms);
 
 // The calls that write to a terminal's output: the system's, or a test's
 // stand-in for a terminal that reads nothing.

@@ -48,13 +48,20 @@ const DESIGNS = [
     'xterm.js', 'xterm_page.js'] },
 ];
 
+// A person's key comes at any moment of a frame: each key waits a random
+// part of a frame's 16.7 ms first, so that no design's way of settling
+// (polled, or at a frame) sets the keys in step with its frames.
+const anyMomentOfAFrame = () => new Promise((done) => setTimeout(done, Math.random() * 16.7));
+
 async function keys(page, text) {
   for (const ch of text) {
+    await anyMomentOfAFrame();
     await typeText(page, ch);
     await settle(page);
   }
 }
 async function press(page, key) {
+  await anyMomentOfAFrame();
   await page.keyboard.press(key);
   await settle(page);
 }

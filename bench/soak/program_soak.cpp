@@ -7,8 +7,6 @@
 // exit, or when "IO23.CFG" is ever anything but absent or 128 bytes.
 //
 //   program_soak [keys] [seed]
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -19,9 +17,9 @@
 
 #include "console/console_backend.h"
 #include "console/screen_model.h"
-#include "console/virtual_backend.h"
 #include "demo/main_menu.h"
 #include "demo/settings_file.h"
+#include "testing/testing.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -30,13 +28,24 @@ namespace {
 
 constexpr long kAllowedGrowthKiB = 1024;   // allocator noise; a leak per key is far more
 
-long ResidentKiB() {
-  long pages_total = 0, pages_resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
-    std::fclose(statm);
+// The kernel's resident set and its peak, read together from one place so
+// that the peak is never below a figure printed beside it.
+struct Resident {
+  long now_kib = 0;
+  long peak_kib = 0;
+};
+
+Resident ResidentMemory() {
+  Resident resident;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      std::sscanf(line, "VmRSS: %ld kB", &resident.now_kib);
+      std::sscanf(line, "VmHWM: %ld kB", &resident.peak_kib);
+    }
+    std::fclose(status);
   }
-  return pages_resident * (sysconf(_SC_PAGESIZE) / 1024);
+  return resident;
 }
 
 // Keys with weights that take the program through every screen: digits and
@@ -144,7 +153,7 @@ bool SettingsFileIsWhole(const VirtualBackend& backend) {
 int main(int argc, char** argv) {
   const uint64_t total_keys = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
   const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261222;
-  const long rss_start = ResidentKiB();
+  const long rss_start = ResidentMemory().now_kib;
   const uint64_t warm_up_keys = total_keys / 100;
   SoakBackend backend(total_keys, seed);
   UseBackend(&backend);
@@ -178,15 +187,14 @@ int main(int argc, char** argv) {
         failed = true;
       }
     }
-    if (rss_warm < 0 && backend.KeysRead() >= warm_up_keys) rss_warm = ResidentKiB();
+    if (rss_warm < 0 && backend.KeysRead() >= warm_up_keys) rss_warm = ResidentMemory().now_kib;
   }
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const long rss_end = ResidentKiB();
+  const Resident end = ResidentMemory();
+  const long rss_end = end.now_kib;
   if (rss_warm < 0) rss_warm = rss_end;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   UseBackend(nullptr);
 
   std::printf(
@@ -197,7 +205,7 @@ int main(int argc, char** argv) {
   std::printf(
       "soak: resident memory %ld KiB at the start, %ld KiB after %llu keys, %ld KiB at "
       "the end (peak %ld KiB)\n",
-      rss_start, rss_warm, static_cast<unsigned long long>(warm_up_keys), rss_end, usage.ru_maxrss);
+      rss_start, rss_warm, static_cast<unsigned long long>(warm_up_keys), rss_end, end.peak_kib);
   std::printf("soak: screens seen (of %llu looks):",
               static_cast<unsigned long long>(backend.KeysRead() / 64));
   for (int i = 0; i < kLandmarkCount; ++i) {

@@ -36,16 +36,40 @@ constexpr uint8_t kPcPalette[16][3] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-int PcColorOf(const VTermColor& color, bool is_text) {
+// An entry of the 256-colour palette counts as the PC colour it is drawn
+// near: within this of it in each of red, green and blue, where the PC's
+// own levels lie 85 apart.
+constexpr int kIndexedTolerance = 16;
+
+// Entries 16-255 as xterm, st and the other 256-colour terminals draw them
+// (libvterm's own cube has other steps): a 6x6x6 cube, then 24 greys.
+VTermColor IndexedColorShown(int index) {
+  constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+  VTermColor color{};
+  if (index >= 232) {
+    const auto grey = static_cast<uint8_t>(8 + 10 * (index - 232));
+    vterm_color_rgb(&color, grey, grey, grey);
+  } else {
+    const int cube = index - 16;
+    vterm_color_rgb(&color, kCubeLevels[cube / 36], kCubeLevels[cube / 6 % 6],
+                    kCubeLevels[cube % 6]);
+  }
+  return color;
+}
+
+int PcColorOf(VTermColor color, bool is_text) {
   if (is_text ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) return -1;
+  int tolerance = 0;
   if (VTERM_COLOR_IS_INDEXED(&color)) {
     const int index = color.indexed.idx;
-    if (index > 15) return -2;
-    return kPcOfAnsi[index & 7] + (index & 8);
+    if (index <= 15) return kPcOfAnsi[index & 7] + (index & 8);
+    color = IndexedColorShown(index);
+    tolerance = kIndexedTolerance;
   }
   for (int pc = 0; pc < 16; ++pc) {
-    if (color.rgb.red == kPcPalette[pc][0] && color.rgb.green == kPcPalette[pc][1] &&
-        color.rgb.blue == kPcPalette[pc][2]) {
+    if (std::abs(color.rgb.red - kPcPalette[pc][0]) <= tolerance &&
+        std::abs(color.rgb.green - kPcPalette[pc][1]) <= tolerance &&
+        std::abs(color.rgb.blue - kPcPalette[pc][2]) <= tolerance) {
       return pc;
     }
   }

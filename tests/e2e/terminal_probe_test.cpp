@@ -100,10 +100,22 @@ std::string WithoutLineEnds(std::string text) {
   return text;
 }
 
+// Every colour pair on the three kinds of colour terminal: 16 colours, 256
+// (the palette's entries nearest the PC's), and 24-bit (the PC's own).
 TEST(TerminalProbeTest, ShowsEveryColourPairAndThePcGlyphs) {
-  for (const char* colorterm : {"COLORTERM=", "COLORTERM=truecolor"}) {
-    SCOPED_TRACE(colorterm);
-    PtySession session(Probe(), PtyOptions{80, 25, {colorterm}});
+  const TerminfoDirectory entries(
+      "qb-sixteen|xterm with 16 colours, colors#16, use=xterm-256color,\n");
+  ASSERT_TRUE(entries.Compiled());
+  struct Case {
+    const char* term;
+    const char* colorterm;
+  };
+  constexpr Case kCases[] = {{"TERM=qb-sixteen", "COLORTERM="},
+                             {"TERM=xterm-256color", "COLORTERM="},
+                             {"TERM=xterm-256color", "COLORTERM=truecolor"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.colorterm);
+    PtySession session(Probe(), PtyOptions{80, 25, {c.term, c.colorterm, entries.Variable()}});
     ASSERT_TRUE(session.WaitForText("Keys: 0"));
     session.Settle();
     for (int background = 0; background < 8; ++background) {

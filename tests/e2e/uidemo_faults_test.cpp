@@ -472,6 +472,29 @@ TEST_F(UidemoFaults, APastedRunOfRefusedKeysClicksOnceAndTypedOnesEach) {
   EXPECT_EQ(session.Bells(), before_typing + 3);
 }
 
+// Terminal strings of some kilobytes (a long title, a clipboard reply)
+// arriving while a field is edited type nothing into it and click nothing.
+TEST_F(UidemoFaults, ALongTerminalStringTypesNothing) {
+  const std::string kStrings[] = {
+      "\x1b]0;" + std::string(4111, 'Q') + "\a",
+      "\x1b]52;c;" + std::string(4300, 'Q') + "\x1b\\",
+      "\x1bP" + std::string(5000, 'Q') + "\x1b\\",
+      "\x1b_" + std::string(5000, 'Q') + "\x18",
+  };
+  PtySession session({UIDEMO_PATH});
+  ToTheMenu(session);
+  session.Type("2\r");
+  ASSERT_TRUE(session.WaitForText("SCREEN 1 -- STRINGS")) << session.ScreenText();
+  session.Settle();
+  const int bells = session.Bells();
+  for (const std::string& bytes : kStrings) session.Type(bytes);
+  session.Type("abc");
+  ASSERT_TRUE(session.WaitForText("First name: abc")) << session.ScreenText();
+  session.Settle();
+  EXPECT_EQ(session.ScreenText().find("QQ"), std::string::npos) << session.ScreenText();
+  EXPECT_EQ(session.Bells(), bells);
+}
+
 // Something other than a regular file as "IO23.CFG" at the start: nothing
 // is read from it and nothing waits on it; the program starts at once in the
 // default colours, and the keys typed reach the title screen.
@@ -539,6 +562,69 @@ TEST_F(UidemoFaults, ASaveBeyondTheFileSizeLimitEndsWithItsErrorNumber) {
   ExpectTerminalRestored(session);
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"IO23.CFG"});
   EXPECT_EQ(ReadFileBytes("IO23.CFG"), old_record);
+}
+
+// A save that fails while the terminal reads nothing: the program ends by
+// itself all the same, and a signal sent while its end waits on the
+// terminal ends it at once, as the signal would anywhere else. Either way
+// the terminal, once it reads again, gets the reset and the failure line.
+TEST_F(UidemoFaults, ASaveThatFailsWhileTheTerminalReadsNothingStillEnds) {
+  struct Case {
+    const char* name;
+    int signal_number;   // 0: none
+  };
+  constexpr Case kCases[] = {
+      {"no signal", 0},   {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT},
+      {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT},
+  };
+  PtyOptions no_room;
+  no_room.in_child = [] {
+    const rlimit no_bytes{0, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &no_bytes);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PtySession session({UIDEMO_PATH}, no_room);
+    ToTheMenu(session);
+    session.Type("4\r");
+    ASSERT_TRUE(session.WaitForText("CHANGE COLORS")) << session.ScreenText();
+    session.Settle();
+    session.Type("1\r\r");
+    ASSERT_TRUE(session.WaitForText("Is this OK? (Y/N)")) << session.ScreenText();
+    session.Settle();
+    ASSERT_GT(session.FillOutput(), 0u);
+    session.Type("y");   // the echo, the failure and the end wait on the terminal
+    if (c.signal_number != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      session.Signal(c.signal_number);
+    }
+    // Nothing is read from the terminal until the program has ended.
+    const auto start = Clock::now();
+    bool running = true;
+    while (running && Clock::now() - start < std::chrono::milliseconds(2 * kPromptMs)) {
+      running = !HasEnded(session.Pid());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(running) << "still waiting on the terminal " << 2 * kPromptMs << " ms on";
+    const Ending end = WaitForEnd(session);
+    if (c.signal_number != 0) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(end.status, c.signal_number));
+    } else {
+      ASSERT_TRUE(end.status.has_value());
+      EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == EFBIG)
+          << DescribeStatus(*end.status);
+    }
+    session.Settle(50, 1000);
+    ExpectTerminalRestored(session);
+    if (c.signal_number == 0) {
+      EXPECT_NE(session.ScreenText().find("Runtime error 027 at SaveSettings."), std::string::npos)
+          << session.ScreenText();
+    }
+    ExpectTheScreenPartRestored(session);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{}) << "a temporary file left";
+  }
 }
 
 // The probe lists every code it reads and redraws its list for each: 10,000

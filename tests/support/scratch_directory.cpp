@@ -1,6 +1,7 @@
 #include "tests/support/scratch_directory.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,4 +77,25 @@ std::vector<uint8_t> SettingsRecord(int16_t background, int16_t foreground, int1
   put(foreground);
   for (int i = 2; i < 64; ++i) put(reserved);
   return bytes;
+}
+
+bool GiveAccessList(const char* name) {
+  struct Entry {
+    uint16_t tag;
+    uint16_t permissions;
+    uint32_t id;
+  };
+  struct AccessList {
+    uint32_t version;
+    Entry entries[5];
+  };
+  constexpr uint32_t kNoId = ~0u;
+  const AccessList list = {2,
+                           {{0x01, 6, kNoId},     // the owner
+                            {0x02, 6, kNobody},   // "nobody"
+                            {0x04, 4, kNoId},     // the group
+                            {0x10, 6, kNoId},     // the mask
+                            {0x20, 4, kNoId}}};   // the others
+  // The form the kernel keeps it in: a version, then (tag, permissions, id).
+  return setxattr(name, "system.posix_acl_access", &list, sizeof list, 0) == 0;
 }

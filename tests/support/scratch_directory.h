@@ -54,3 +54,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name);
 void WriteFileBytes(const std::string& name, const std::vector<uint8_t>& bytes);
 // A settings record: the two colours, then `reserved` in every other word.
 std::vector<uint8_t> SettingsRecord(int16_t background, int16_t foreground, int16_t reserved = 0);
+
+// Gives the file an access list that grants the user "nobody" read and
+// write; false where the file system keeps no access lists.
+bool GiveAccessList(const char* name);

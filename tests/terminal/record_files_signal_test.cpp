@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,19 @@ constexpr char kName[] = "IO23.CFG";
 int signal_to_raise = 0;
 
 // Writes the record after the signal has been sent to the process itself,
-// that is, with the temporary file open and half the work done.
+// that is, with the temporary file open and half the work done. (kill, not
+// raise: the C library's raise refuses the signals it keeps for itself.)
 ssize_t SignalThenWrite(int fd, const void* data, size_t size) {
-  raise(signal_to_raise);
+  kill(getpid(), signal_to_raise);
   return write(fd, data, size);
+}
+
+// Writes the record, then sends the signal: the file holds the new record
+// and is not yet cut to its length.
+ssize_t WriteThenSignal(int fd, const void* data, size_t size) {
+  const ssize_t written = write(fd, data, size);
+  kill(getpid(), signal_to_raise);
+  return written;
 }
 
 // Saves the record of 1 and 14 in a child process with the given writer;
@@ -58,8 +68,20 @@ struct SignalCase {
 
 TEST(RecordFileSignalTest, ASignalDuringTheSaveEndsTheProgramAfterItWithNothingLeftBehind) {
   constexpr SignalCase kCases[] = {
-      {SIGTERM, true},  {SIGHUP, true},  {SIGINT, false}, {SIGQUIT, false}, {SIGUSR1, true},
-      {SIGPIPE, false}, {SIGALRM, true}, {SIGXCPU, true}, {SIGXFSZ, true},
+      {SIGTERM, true},
+      {SIGHUP, true},
+      {SIGINT, false},
+      {SIGQUIT, false},
+      {SIGUSR1, true},
+      {SIGPIPE, false},
+      {SIGALRM, true},
+      {SIGXCPU, true},
+      {SIGXFSZ, true},
+#ifdef __linux__
+      // The C library's own, which its calls leave out of every mask.
+      {32, true},
+      {33, false},
+#endif
   };
   for (const SignalCase& c : kCases) {
     SCOPED_TRACE("signal " + std::to_string(c.signal_number) + (c.old_file ? ", old file" : ""));
@@ -97,6 +119,46 @@ TEST(RecordFileSignalTest, SavesKilledOverAndOverLeaveOneTemporaryFileAtMost) {
   EXPECT_EQ(SaveInAChild(nullptr), 0);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{kName});
   EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(1, 14));
+}
+
+// Killed where nothing can hold the signal back, a save that writes the
+// file in place (where a new file would not be the same file) leaves a
+// whole record: the old one when the kill comes before the write, the new
+// one after it, never a short file.
+TEST(RecordFileSignalTest, AKillDuringAnInPlaceSaveLeavesAWholeRecord) {
+  struct Case {
+    const char* name;
+    bool (*make_in_place)();   // false: not possible here
+  };
+  const Case kCases[] = {
+      {"a second name", [] { return link(kName, "OTHER.CFG") == 0; }},
+      {"another owner", [] { return geteuid() == 0 && chown(kName, kNobody, kNobody) == 0; }},
+      {"an access list", [] { return GiveAccessList(kName); }},
+  };
+  const std::vector<uint8_t> old_record = SettingsRecord(4, 12);
+  std::vector<uint8_t> old_file = old_record;
+  old_file.resize(300, 0x55);   // longer than a record: the cut comes last
+  for (const Case& c : kCases) {
+    for (bool after_the_write : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (after_the_write ? ", killed after the write" : ""));
+      ScratchDirectory dir;
+      WriteFileBytes(kName, old_file);
+      chmod(kName, 0666);
+      if (!c.make_in_place()) {
+        std::cout << "[  SKIPPED ] " << c.name << ": not possible here\n";
+        continue;
+      }
+      const std::vector<std::string> entries = dir.Entries();
+      signal_to_raise = SIGKILL;
+      const int status = SaveInAChild(after_the_write ? WriteThenSignal : SignalThenWrite);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << DescribeStatus(status);
+      EXPECT_EQ(dir.Entries(), entries) << "written in place: no temporary file";
+      std::vector<uint8_t> record = ReadFileBytes(kName);
+      ASSERT_GE(record.size(), old_record.size());
+      record.resize(old_record.size());
+      EXPECT_EQ(record, after_the_write ? SettingsRecord(1, 14) : old_record);
+    }
+  }
 }
 
 // Under a file-size limit the write fails; that is a run-time failure with

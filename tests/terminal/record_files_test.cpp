@@ -3,12 +3,17 @@
 // nothing left behind by a failure, leftovers of killed saves removed.
 #include "terminal/record_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,6 +244,7 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
     mode_t directory_mode;
     const char* second_name;
     RecordWriter writer;
+    bool access_list = false;   // one entry more than the permission bits
   };
   constexpr Case kCases[] = {
       {"a directory the user may not write", true, 0644, 0555, nullptr, nullptr},
@@ -245,6 +252,7 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
       {"another user's file in a sticky directory", false, 0666, 01777, nullptr, nullptr},
       {"a file with a second name", true, 0644, 0777, "OTHER.CFG", nullptr},
       {"a full disk", true, 0644, 0777, nullptr, NoRoomToGrow},
+      {"a file with an access list", true, 0644, 0777, nullptr, nullptr, true},
   };
   const bool root = geteuid() == 0;
   for (const Case& c : kCases) {
@@ -263,6 +271,10 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
     if (c.second_name != nullptr) {
       ASSERT_EQ(link(kName, c.second_name), 0);
     }
+    if (c.access_list && !GiveAccessList(kName)) {
+      std::cout << "[  SKIPPED ] " << c.name << ": the file system keeps no access lists\n";
+      continue;
+    }
     struct stat before {};
     ASSERT_EQ(stat(kName, &before), 0);
     chmod(dir_.path().c_str(), c.directory_mode);
@@ -280,6 +292,9 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_nlink, before.st_nlink);
+    if (c.access_list) {
+      EXPECT_GT(getxattr(kName, "system.posix_acl_access", nullptr, 0), 0) << "access list lost";
+    }
     std::vector<std::string> names{kName};
     if (c.second_name != nullptr) {
       EXPECT_EQ(ReadFileBytes(c.second_name), SettingsRecord(1, 14));
@@ -432,9 +447,27 @@ std::string TemporaryName(pid_t pid, int n) {
   return ".IO23.CFG." + std::to_string(pid) + "." + std::to_string(n);
 }
 
+// Holds the lock on a file as a save in progress does, from another open
+// of it (a lock of its own, as another process's would be).
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& name) : fd_(open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << name;
+  }
+  ~HeldLock() { close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // Temporary files of saves that were killed part-way go at the next save or
-// look at the file, beside it and beside a link's target; those of a
-// process that still runs stay, and so does every other name.
+// look at the file, beside it and beside a link's target. A save in
+// progress holds the lock on its file, and that alone keeps it: the process
+// number in the name says nothing, as a process of another pid namespace
+// (a container's first process is 1 there) may have ours, or one that has
+// ended here. Other names stay, and so does another user's file.
 TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
   struct Case {
     const char* name;
@@ -445,15 +478,19 @@ TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
       {"a look", [] { EXPECT_TRUE(Exists(kName)); }},
   };
   const pid_t ended = EndedProcess();
-  const std::vector<std::string> removed = {TemporaryName(ended, 0), TemporaryName(ended, 7),
-                                            TemporaryName(getpid(), 0)};
+  const std::vector<std::string> removed = {
+      TemporaryName(ended, 0), TemporaryName(ended, 7), TemporaryName(getpid(), 0),
+      TemporaryName(getppid(), 0),   // a running process's number, but no save holds it
+  };
+  const std::vector<std::string> locked = {TemporaryName(getpid(), 1), TemporaryName(ended, 1)};
   const std::vector<std::string> kept = {
-      TemporaryName(getppid(), 0),   // still running
       ".IO23.CFG." + std::to_string(ended),
       ".IO23.CFG.x." + std::to_string(ended),
       ".IO23.CFG." + std::to_string(ended) + ".1a",
       "IO23.CFG." + std::to_string(ended) + ".0",
   };
+  const bool root = geteuid() == 0;
+  const std::string others = TemporaryName(ended, 2);   // another user's, as root
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(name);
@@ -465,18 +502,86 @@ TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
       WriteFileBytes("elsewhere/" + name, {});
     }
     for (const std::string& name : kept) WriteFileBytes(name, {});
+    std::vector<std::string> expected = kept;
+    std::vector<std::unique_ptr<HeldLock>> locks;
+    for (const std::string& name : locked) {
+      WriteFileBytes(name, {});
+      WriteFileBytes("elsewhere/" + name, {});
+      locks.push_back(std::make_unique<HeldLock>(name));
+      locks.push_back(std::make_unique<HeldLock>("elsewhere/" + name));
+      expected.push_back(name);
+    }
+    if (root) {
+      WriteFileBytes(others, {});
+      ASSERT_EQ(chown(others.c_str(), kNobody, kNobody), 0);
+      expected.push_back(others);
+    }
     // A directory of such a name is not a file a save made.
     std::filesystem::create_directory(TemporaryName(ended, 8));
     c.run();
 
-    std::vector<std::string> expected = kept;
     expected.push_back(TemporaryName(ended, 8));
     expected.push_back(kName);
     expected.push_back("elsewhere");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir_.Entries(), expected);
-    EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), std::vector<std::string>{"colors.cfg"});
+    std::vector<std::string> elsewhere = locked;
+    elsewhere.push_back("colors.cfg");
+    std::sort(elsewhere.begin(), elsewhere.end());
+    EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), elsewhere);
   }
+}
+
+// Two relative links of 3,500 characters each, which the kernel follows one
+// at a time: put together they would be a path longer than the system
+// allows. The record is read and saved through them all the same.
+TEST_F(RecordFilesTest, SavesThroughLinksLongerTogetherThanAPath) {
+  std::filesystem::create_directory("d");
+  std::string walk;   // into "d" and out again: 3,500 characters that lead back here
+  for (int i = 0; i < 700; ++i) walk += "d/../";
+  WriteFileBytes("colors.cfg", SettingsRecord(0, 7));
+  ASSERT_EQ(symlink((walk + "colors.cfg").c_str(), "second"), 0);
+  ASSERT_EQ(symlink((walk + "second").c_str(), kName), 0);
+  ASSERT_EQ(ReadFileBytes(kName), SettingsRecord(0, 7)) << "the kernel does not follow them";
+
+  EXPECT_TRUE(Exists(kName));
+  EXPECT_EQ(Read().error, 0);
+  EXPECT_EQ(Save(SettingsRecord(1, 14)), 0);
+  EXPECT_EQ(ReadFileBytes("colors.cfg"), SettingsRecord(1, 14));
+  EXPECT_TRUE(std::filesystem::is_symlink(kName));
+  EXPECT_TRUE(std::filesystem::is_symlink("second"));
+  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{kName, "colors.cfg", "d", "second"}));
+}
+
+// A file mounted over the record file's name, as a container's single-file
+// volume is: the system refuses a rename over it (EBUSY), so the save
+// writes the mounted file in place. The mount is made by a child in a mount
+// namespace of its own, so it never outlives the test; without the right to
+// mount (root's) the test is skipped.
+TEST_F(RecordFilesTest, AFileMountedOverTheNameIsWrittenInPlace) {
+  WriteFileBytes("volume.cfg", SettingsRecord(4, 12));
+  WriteFileBytes(kName, SettingsRecord(0, 7));
+  constexpr int kCannotMount = 200;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("volume.cfg", kName, nullptr, MS_BIND, nullptr) != 0) {
+      _exit(kCannotMount);
+    }
+    _exit(PosixWriteRecordFile(kName, SettingsRecord(1, 14)));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotMount) {
+    GTEST_SKIP() << "cannot make a mount namespace and a bind mount here (root's right)";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed with this error number";
+  EXPECT_EQ(ReadFileBytes("volume.cfg"), SettingsRecord(1, 14));
+  EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(0, 7)) << "the file under the mount changed";
+  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{kName, "volume.cfg"}));
 }
 
 }   // namespace

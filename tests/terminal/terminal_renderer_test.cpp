@@ -159,6 +159,51 @@ TEST_F(TerminalRendererTest, MapsPcColoursToTheTerminal) {
   }
 }
 
+// Without 24-bit colour a 256-colour terminal gets the palette entries
+// nearest to the PC's colours: its entries 0-15 are each terminal's own
+// (brown as olive, light grey as white...), the cube and the grey ramp are
+// the same everywhere.
+TEST_F(TerminalRendererTest, PicksTheNearestPaletteEntriesOn256Colours) {
+  TerminalTraits indexed;
+  indexed.colors = 256;
+  struct Case {
+    uint8_t pc;
+    int entry;   // the entry's colour beside the PC's
+  };
+  constexpr Case kCases[] = {
+      {0, 16},     // #000000 #000000
+      {1, 19},     // #0000AA #0000AF
+      {2, 34},     // #00AA00 #00AF00
+      {3, 37},     // #00AAAA #00AFAF
+      {4, 124},    // #AA0000 #AF0000
+      {5, 127},    // #AA00AA #AF00AF
+      {6, 130},    // #AA5500 #AF5F00, not the olive of entry 3
+      {7, 248},    // #AAAAAA #A8A8A8 of the grey ramp, nearer than #AFAFAF of the cube
+      {8, 240},    // #555555 #585858
+      {9, 63},     // #5555FF #5F5FFF
+      {10, 83},    // #55FF55 #5FFF5F
+      {11, 87},    // #55FFFF #5FFFFF
+      {12, 203},   // #FF5555 #FF5F5F
+      {13, 207},   // #FF55FF #FF5FFF
+      {14, 227},   // #FFFF55 #FFFF5F
+      {15, 231},   // #FFFFFF #FFFFFF
+  };
+  for (const Case& c : kCases) {
+    const std::string entry = std::to_string(c.entry);
+    screen_ = ScreenModel{};
+    Start(indexed);   // light grey on black
+    screen_.At(1, 1) = Cell{'A', MakeAttribute(c.pc, 0, false)};
+    EXPECT_EQ(MoveCursor(2, 1), (c.pc == 7 ? "" : "\x1b[38;5;" + entry + "m") + "A")
+        << "text colour " << int{c.pc};
+    if (c.pc > 7) continue;   // the background has colours 0-7
+    screen_ = ScreenModel{};
+    Start(indexed);
+    screen_.At(1, 1) = Cell{'A', MakeAttribute(7, c.pc, false)};
+    EXPECT_EQ(MoveCursor(2, 1), (c.pc == 0 ? "" : "\x1b[48;5;" + entry + "m") + "A")
+        << "background " << int{c.pc};
+  }
+}
+
 // Strips the escape sequences the renderer sends and checks that what is
 // left holds no control: no C0 byte but CR and LF, no DEL, no C1 character.
 void ExpectNoRawControls(const std::string& out) {

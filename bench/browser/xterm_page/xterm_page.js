@@ -153,27 +153,25 @@
   }
 
   // ---------------------------------------------------------------------------
-  // The program's file, kept as the page keeps it.
-  const SETTINGS_KEY = STORAGE_PREFIX + 'IO23.CFG';
+  // The program's record files, in the storage as the page keeps them.
   const hexOf = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-  function restoreSettings() {
-    const stored = localStorage.getItem(SETTINGS_KEY);
-    if (stored === null) return;
-    const bytes = [];
-    for (let i = 0; i + 1 < stored.length; i += 2) bytes.push(parseInt(stored.substr(i, 2), 16));
-    Module.FS.writeFile('/IO23.CFG', new Uint8Array(bytes));
+  const recordFileExists = (name) => localStorage.getItem(STORAGE_PREFIX + name) !== null;
+  function readRecordFile(name, record) {
+    const stored = localStorage.getItem(STORAGE_PREFIX + name);
+    if (stored === null) return -1;
+    if (!/^([0-9a-fA-F]{2})*$/.test(stored) || stored.length < 2 * record.length) return 100;
+    for (let i = 0; i < record.length; ++i) record[i] = parseInt(stored.substr(2 * i, 2), 16);
+    return 0;
   }
-  function keepSettings() {
-    if (!Module.FS.analyzePath('/IO23.CFG').exists) return true;
-    localStorage.setItem(SETTINGS_KEY, hexOf(Module.FS.readFile('/IO23.CFG')));
-    return true;
+  function writeRecordFile(name, record) {
+    localStorage.setItem(STORAGE_PREFIX + name, hexOf(record));
+    return 0;
   }
 
   let ended = null;
   const sounds = [];
 
   window.Module = {
-    preRun: [restoreSettings],
     onRuntimeInitialized() {
       unicodeOfPc = Array.from({ length: 256 }, (_, code) => Module._qb_unicode_of_pc(code));
       makeTerminal();
@@ -192,7 +190,9 @@
       startTone: (hz) => sounds.push({ kind: 'tone', hz }),
       stopTone() {},
       toneLeftOut: () => false,
-      keepSettings,
+      recordFileExists,
+      readRecordFile,
+      writeRecordFile,
       ended(code, report) { ended = { code, report }; },
     },
   };

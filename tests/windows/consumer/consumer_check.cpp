@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/virtual_backend.h"
+#include "testing/virtual_backend.h"
 #include "datelib/datelib.h"
 #include "screenlib/screenlib.h"
 #include "windows/windows_backend.h"
