@@ -24,6 +24,11 @@ set(QB_PC_screenlib_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
 set(QB_PC_screenlib_DESCRIPTION "Screen and keyboard library with typed field editors")
 set(QB_PC_datelib_REQUIRES "quarnelbrook-screenlib = ${PROJECT_VERSION}")
 set(QB_PC_datelib_DESCRIPTION "Date library: calendar arithmetic, date texts and the date field")
+set(QB_PC_testing_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
+set(QB_PC_testing_DESCRIPTION "Testing component: the virtual backend and the test hooks")
+if(TARGET terminal)   # the terminal's hook is in it
+  set(QB_PC_testing_REQUIRES_PRIVATE "quarnelbrook-terminal = ${PROJECT_VERSION}")
+endif()
 
 # The pkg-config files take the prefix they are installed under, which
 # `cmake --install --prefix` may change, so they are written at install time
@@ -35,11 +40,11 @@ string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 # The headers a program of ours may include; the rest of a layer's headers
 # are its own and stay in the tree.
 set(QB_PRIVATE_HEADERS_console cp437.h pc_keys.h pc_palette.h)
-set(QB_PRIVATE_HEADERS_terminal key_decoder.h paste_sounds.h record_files.h speaker.h
-  terminal_description.h terminal_renderer.h tty_session.h)
+set(QB_PRIVATE_HEADERS_terminal escape_wait.h key_decoder.h paste_sounds.h record_files.h
+  speaker.h terminal_description.h terminal_renderer.h tty_session.h)
 
 set(QB_INSTALLED_LAYERS)
-foreach(layer console terminal screenlib datelib)
+foreach(layer console terminal screenlib datelib testing)
   if(NOT TARGET ${layer})
     continue()
   endif()

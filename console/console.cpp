@@ -29,7 +29,7 @@ ConsoleBackend& Backend() {
   return *backend;
 }
 
-void Show() {
+void PresentScreen() {
   Backend().Present(screen);
 }
 
@@ -82,7 +82,7 @@ void PutChar(uint8_t ch) {
 void PutPadded(std::string_view text, uint8_t width) {
   for (size_t pad = text.size(); pad < width; ++pad) PutChar(' ');
   for (char c : text) PutChar(static_cast<uint8_t>(c));
-  Show();
+  PresentScreen();
 }
 
 }   // namespace
@@ -105,7 +105,7 @@ const ScreenModel& detail::Screen() {
   return screen;
 }
 
-void ResetScreenModel() {
+void detail::ResetConsole() {
   screen = ScreenModel{};
   scan_code_next = false;
 }
@@ -123,7 +123,7 @@ void InitConsole() {
   const uint8_t under_cursor = screen.At(screen.cursor_x, screen.cursor_y).attribute;
   screen.attribute = under_cursor & 0x7F;
   screen.break_check = true;
-  Show();
+  PresentScreen();
 }
 
 void SetBreakCheck(bool on) {
@@ -135,21 +135,21 @@ void ClearScreen() {
   screen.MarkAllRows();
   screen.cursor_x = 1;
   screen.cursor_y = 1;
-  Show();
+  PresentScreen();
 }
 
 void ClearEol() {
   for (int column = screen.cursor_x; column <= kScreenColumns; ++column) {
     screen.At(column, screen.cursor_y) = Cell{' ', screen.attribute};
   }
-  Show();
+  PresentScreen();
 }
 
 void GotoXY(uint8_t column, uint8_t row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   screen.cursor_x = column;
   screen.cursor_y = row;
-  Show();
+  PresentScreen();
 }
 
 uint8_t WhereX() {
@@ -187,7 +187,7 @@ void WriteReal(double value, uint8_t width, uint8_t decimals) {
 void WriteLine() {
   PutChar(13);
   PutChar(10);
-  Show();
+  PresentScreen();
 }
 
 char ReadKey() {
@@ -214,7 +214,7 @@ uint8_t GetVideoMode() {
 
 void SetBorderColor(uint8_t color) {
   screen.border_color = color & 15;
-  Show();
+  PresentScreen();
 }
 
 SystemDate GetSystemDate() {

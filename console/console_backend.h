@@ -81,9 +81,4 @@ class ConsoleBackend {
 // nullptr leaves none chosen. The console does not own it.
 void UseBackend(ConsoleBackend* backend);
 
-// Puts the console back to its power-on state: a blank light-grey-on-black
-// screen, the cursor at 1, 1, no extended key half read. For tests and tools
-// that run many sessions.
-void ResetScreenModel();
-
 }   // namespace quarnelbrook

@@ -68,4 +68,8 @@ struct ScreenModel {
 // The screen as the console holds it now.
 const ScreenModel& Screen();
 
+// Puts the console back to its power-on state; the testing component's
+// ResetScreenModel (testing/testing.h).
+void ResetConsole();
+
 }   // namespace quarnelbrook::detail

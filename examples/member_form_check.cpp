@@ -6,10 +6,10 @@
 
 #include "console/console.h"
 #include "console/version.h"
-#include "console/virtual_backend.h"
 #include "datelib/datelib.h"
 #include "member_form.h"
 #include "screenlib/screenlib.h"
+#include "testing/testing.h"
 
 using namespace quarnelbrook;
 

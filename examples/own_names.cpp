@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/virtual_backend.h"
 #include "screenlib/screenlib.h"
+#include "testing/testing.h"
 
 struct Cell {   // this program's own grid cell
   int value = 0;

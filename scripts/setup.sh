@@ -190,7 +190,7 @@ build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config
       $("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-terminal)
     # shellcheck disable=SC2046
     c++ -Wall -Wextra -Werror -o ../visit_form_check visit_form_check.cpp \
-      $("${pc[@]}" --cflags --libs quarnelbrook-datelib)
+      $("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-testing)
   )
   "$dir/visit_form_check"
 }

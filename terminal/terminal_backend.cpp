@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "console/console_backend.h"
+#include "terminal/escape_wait.h"
 #include "terminal/key_decoder.h"
 #include "terminal/paste_sounds.h"
 #include "terminal/record_files.h"
@@ -275,7 +276,7 @@ class TerminalConsole : public ConsoleBackend {
 
 }   // namespace
 
-void SetEscapeWait(int ms) {
+void detail::SetEscapeWaitMs(int ms) {
   escape_wait_ms = ms;
 }
 

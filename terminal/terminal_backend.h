@@ -13,8 +13,4 @@ namespace quarnelbrook {
 // InitConsole and gives it back, as it found it, on every way out.
 ConsoleBackend& TerminalBackend();
 
-// How long the terminal backend waits after an Esc for the rest of a key
-// sequence (25 ms unless changed here). For tools and tests.
-void SetEscapeWait(int ms);
-
 }   // namespace quarnelbrook

@@ -264,7 +264,7 @@ void TerminalRenderer::Draw(const ScreenModel& screen, int shown_rows, bool plac
     PaintBorder(screen.border_color, shown_rows, out);
   }
   if (place_cursor) PlaceCursor(screen, shown_rows, out);
-  Emit("", out);   // each update leaves the terminal in its ordinary set
+  PutControl("", out);   // each update leaves the terminal in its ordinary set
 }
 
 int TerminalRenderer::ChangedCells(const ScreenModel& screen, int rows) const {
@@ -294,7 +294,7 @@ uint8_t TerminalRenderer::MostCommonBlank(const ScreenModel& screen, int rows) {
 
 void TerminalRenderer::EraseScreen(uint8_t attribute, int rows, std::string& out) {
   SetPen(PenOf(attribute), out);
-  Emit("\x1b[2J", out);
+  PutControl("\x1b[2J", out);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       Show(Index(column, row), Cell{' ', attribute});
@@ -351,7 +351,7 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
       if (erased < written) {
         MoveTo(column, row, out);
         SetPen(PenOf(cell.attribute), out);
-        Emit(erase_bytes, out);
+        PutControl(erase_bytes, out);
         const int last = to_row_end ? kScreenColumns : last_changed;
         for (int c = column; c <= last; ++c) Show(Index(c, row), Cell{' ', cell.attribute});
         column = last + 1;
@@ -373,9 +373,9 @@ void TerminalRenderer::PaintBorder(uint8_t color, int rows, std::string& out) {
   auto fill = [&](int width) {
     SetPen(pen, out);
     if (traits_.erase_in_color) {
-      Emit("\x1b[K", out);
+      PutControl("\x1b[K", out);
     } else {
-      Emit(std::string(static_cast<size_t>(width), ' '), out);
+      PutControl(std::string(static_cast<size_t>(width), ' '), out);
       cursor_column_ = 0;
     }
   };
@@ -394,19 +394,19 @@ void TerminalRenderer::PaintBorder(uint8_t color, int rows, std::string& out) {
 
 void TerminalRenderer::PlaceCursor(const ScreenModel& screen, int rows, std::string& out) {
   if (screen.cursor_y > rows) {   // on row 25 of a 24-row terminal
-    if (!cursor_hidden_) Emit("\x1b[?25l", out);
+    if (!cursor_hidden_) PutControl("\x1b[?25l", out);
     cursor_hidden_ = true;
     return;
   }
   MoveTo(screen.cursor_x, screen.cursor_y, out);
   placed_cursor_row_ = screen.cursor_y;
-  if (cursor_hidden_) Emit("\x1b[?25h", out);
+  if (cursor_hidden_) PutControl("\x1b[?25h", out);
   cursor_hidden_ = false;
 }
 
 void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
   if (column == cursor_column_ && row == cursor_row_) return;
-  Emit("", out);   // a move starts in the ordinary set
+  PutControl("", out);   // a move starts in the ordinary set
   bool acs_on = false;
   out += Move({cursor_column_, cursor_row_}, {column, row}, true, acs_on);
   acs_on_ = acs_on;
@@ -538,7 +538,7 @@ void TerminalRenderer::SetPen(const Pen& pen, std::string& out) {
   pen_ = pen;
   pen_known_ = true;
   if (params.empty()) return;   // two pens that look alike on this terminal
-  Emit("\x1b[" + params + "m", out);
+  PutControl("\x1b[" + params + "m", out);
 }
 
 // `acs_on` is whether the alternate set is on, before and after.
@@ -561,7 +561,7 @@ void TerminalRenderer::AppendGlyph(uint8_t ch, bool& acs_on, std::string& out) c
 
 // Everything but a glyph goes out in the ordinary set: where the switch is
 // a rendition, as on some consoles, a colour change would undo it.
-void TerminalRenderer::Emit(std::string_view control, std::string& out) {
+void TerminalRenderer::PutControl(std::string_view control, std::string& out) {
   if (acs_on_) out += traits_.acs.leave;
   acs_on_ = false;
   out += control;

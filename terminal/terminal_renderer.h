@@ -95,7 +95,7 @@ class TerminalRenderer {
   std::string Move(Place from, Place to, bool rewrite, bool& acs_on) const;
   void SetPen(const Pen& pen, std::string& out);
   void AppendGlyph(uint8_t ch, bool& acs_on, std::string& out) const;
-  void Emit(std::string_view control, std::string& out);
+  void PutControl(std::string_view control, std::string& out);
   std::string Notice(int columns, int rows);
   static Pen PenOf(uint8_t attribute);
 

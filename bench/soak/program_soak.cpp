@@ -17,9 +17,9 @@
 
 #include "console/console_backend.h"
 #include "console/screen_model.h"
-#include "console/virtual_backend.h"
 #include "demo/main_menu.h"
 #include "demo/settings_file.h"
+#include "testing/testing.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

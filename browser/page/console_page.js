@@ -107,12 +107,12 @@
     return codes;
   }
 
-  // Keys typed and not yet read, oldest first, each with the paste it came
-  // in (0 when typed by hand). A paste can be hundreds of thousands of keys:
-  // the queue is read from `keysRead` on and compacted now and then.
   let screenText = null;    // the screen's text, once the program has started
   let touchKeys = null;     // the phone's keyboard, likewise
 
+  // Keys typed and not yet read, oldest first, each with the paste it came
+  // in (0 when typed by hand). A paste can be hundreds of thousands of keys:
+  // the queue is read from `keysRead` on and compacted now and then.
   const keys = [];
   const keyPastes = [];
   let keysRead = 0;
@@ -177,13 +177,13 @@
     type(codesOfText(text), performance.now(), ++pastes);
   }
 
-  // The screen text's selection, when the visitor made one: Ctrl+C (and
-  // Ctrl+Insert) then copies it, as anywhere else, and does not reach the
-  // program.
+  // With text selected on the page (the screen's or the help's), Ctrl+C and
+  // Ctrl+Insert copy it, as anywhere else, and do not reach the program.
   function isCopyOfSelection(e) {
     const copyKey = (e.ctrlKey && !e.altKey && !e.shiftKey && e.code === 'KeyC') ||
       (e.ctrlKey && !e.altKey && !e.shiftKey && e.key === 'Insert');
-    return copyKey && screenText !== null && screenText.selection() !== '';
+    const selection = window.getSelection();
+    return copyKey && selection !== null && selection.toString() !== '';
   }
 
   document.addEventListener('keydown', (e) => {
@@ -319,13 +319,22 @@
   const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", monospace';
   const screenBox = document.getElementById('screen-box');
 
+  // The widest cell drawn, in device pixels: a page zoomed in further
+  // enlarges it (the glyph sheet is 256 cells wide).
+  const MAX_CELL_WIDTH = 32;
+
   // Chooses the largest whole-pixel cell that fits the screen's place on the
-  // page, 1:2 as the PC's, with a border one cell wide around the grid.
+  // page, 1:2 as the PC's, with a border one cell wide around the grid. A
+  // page zoomed in with two fingers gets more pixels, so that its letters
+  // stay sharp.
   function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, screenBox.clientWidth * ratio);
-    const height = Math.max(1, screenBox.clientHeight * ratio);
-    const unit = Math.max(1, Math.floor(Math.min(width / (COLUMNS + 2), height / (2 * ROWS + 2))));
+    const zoom = window.visualViewport ? Math.max(1, window.visualViewport.scale) : 1;
+    const pixels = (window.devicePixelRatio || 1) * zoom;   // device pixels a CSS pixel
+    const fitting = Math.min(screenBox.clientWidth / (COLUMNS + 2),
+      screenBox.clientHeight / (2 * ROWS + 2));              // CSS pixels a cell's width
+    const ratio = Math.min(pixels, Math.max(window.devicePixelRatio || 1,
+      MAX_CELL_WIDTH / Math.max(1, fitting)));
+    const unit = Math.max(1, Math.floor(fitting * ratio));
     if (unit === cellWidth && ratio === fittedRatio) return;
     fittedRatio = ratio;
     cellWidth = unit;
@@ -558,6 +567,18 @@
   }, CURSOR_BLINK_MS);
 
   window.addEventListener('resize', fit);
+  // Zooming sends many of these: one fit a frame.
+  let fitQueued = false;
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', () => {
+      if (fitQueued) return;
+      fitQueued = true;
+      requestAnimationFrame(() => {
+        fitQueued = false;
+        fit();
+      });
+    });
+  }
   if (typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(screenBox);
 
   // ---------------------------------------------------------------------------

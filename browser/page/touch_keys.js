@@ -79,10 +79,28 @@ window.qbTouchKeys = function makeTouchKeys({
     }
     rest();
   });
-  // A composition (an input method, or a phone keyboard's word) is typed
-  // when it is done.
+  // A composition (a phone keyboard's word, an input method, a dead key) is
+  // typed as it grows, so that a word shows letter by letter: what changed
+  // since the program last had it is taken back with Backspace and typed
+  // again. Characters the PC set lacks never reach the program and count
+  // for nothing here.
+  let composed = [];   // the composition's characters the program has had
+  function typeComposition(text) {
+    const now = [...text].filter((ch) => codesOfText(ch).length > 0);
+    let same = 0;
+    while (same < composed.length && same < now.length && composed[same] === now[same]) ++same;
+    const codes = [];
+    for (let i = same; i < composed.length; ++i) codes.push(8);
+    for (const ch of now.slice(same)) codes.push(...codesOfText(ch));
+    composed = now;
+    if (codes.length > 0) type(codes);
+  }
+  input.addEventListener('input', (e) => {
+    if (e.isComposing || e.inputType === 'insertCompositionText') typeComposition(e.data || '');
+  });
   input.addEventListener('compositionend', (e) => {
-    if (e.data) typeText(e.data);
+    typeComposition(e.data || '');
+    composed = [];
     setTimeout(rest, 0);
   });
 

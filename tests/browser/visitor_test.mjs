@@ -1,6 +1,7 @@
-// The browser edition as its visitors meet it: big pastes, a broken stored
-// record, a phone with a touch screen, a screen reader (Chromium's own
-// accessibility tree) and text selected and copied with the mouse.
+// The browser edition as its visitors meet it: the page's own words, big
+// pastes, a broken stored record, a phone with a touch screen, a screen
+// reader (Chromium's own accessibility tree) and text selected and copied
+// with the mouse.
 //
 //   node --test tests/browser/           (QB_WEB_DIR)
 import assert from 'node:assert/strict';
@@ -49,6 +50,41 @@ async function toStrings(page) {
   await type(page, '2\r');
   assert.match(rowText(await screenOf(page), 1), /SCREEN 1 -- STRINGS/);
 }
+
+describe('the page explains itself', () => {
+  const boxes = (page) => page.evaluate(() => Object.fromEntries(['#screen', 'h1', 'footer'].map((selector) => {
+    const r = document.querySelector(selector).getBoundingClientRect();
+    return [selector, { top: r.top, bottom: r.bottom, left: r.left, right: r.right }];
+  })));
+  const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+  it('a title and the help around the screen, all in view on a desktop, never over the screen', async () => {
+    await onPage(async ({ page }) => {
+      const box = await boxes(page);
+      assert.equal(await page.$eval('h1', (e) => e.textContent), 'Quarnelbrook User Interface');
+      const help = await page.$eval('footer', (e) => e.textContent.replace(/\s+/g, ' '));
+      for (const told of [/every key goes to the program/i, /touch the screen for the keyboard/i,
+        /browser keeps Ctrl\+W/, /Ctrl\+V pastes/, /Ctrl\+C/]) {
+        assert.match(help, told);
+      }
+      for (const part of ['h1', 'footer']) {
+        assert.ok(!overlap(box[part], box['#screen']), `${part} over the screen: ${JSON.stringify(box)}`);
+        assert.ok(box[part].top >= 0 && box[part].bottom <= 800, `${part} out of view: ${JSON.stringify(box)}`);
+      }
+    }, { viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } });
+  });
+
+  it('in a small window the screen comes first and the help waits below it', async () => {
+    await onPage(async ({ page }) => {
+      const box = await boxes(page);
+      const screen = box['#screen'];
+      assert.ok(screen.top >= 0 && screen.bottom <= 360 && screen.bottom - screen.top >= 0.85 * 360,
+        JSON.stringify(box));
+      assert.ok(box.h1.top >= box['#screen'].bottom && box.footer.top >= box['#screen'].bottom,
+        JSON.stringify(box));
+    }, { viewport: { width: 640, height: 360, deviceScaleFactor: 1 } });
+  });
+});
 
 describe('pastes', () => {
   it('a paste of 250,000 characters into a short field is worked through with one click, and Esc after it is read', async () => {
@@ -178,20 +214,30 @@ describe('a phone', () => {
       await tapKey(page, 'Enter');
       assert.match(rowText(await screenOf(page), 1), /SCREEN 1 -- STRINGS/);
       assert.equal(await focused(page), 'key-input', 'the page keys keep the keyboard up');
-      for (const ch of 'Zoe') await page.keyboard.sendCharacter(ch);
-      // An input method composes a character and then commits it.
+      // A phone keyboard composes a word as it is typed: it shows letter by
+      // letter, and the word committed adds nothing.
       const cdp = await page.createCDPSession();
-      await cdp.send('Input.imeSetComposition', { text: 'e', selectionStart: 1, selectionEnd: 1 });
-      await cdp.send('Input.imeSetComposition', { text: '\u00e9', selectionStart: 1, selectionEnd: 1 });
+      for (const word of ['Z', 'Zo', 'Zoe']) {
+        await cdp.send('Input.imeSetComposition', { text: word, selectionStart: word.length, selectionEnd: word.length });
+        await settle(page);
+        assert.equal(rowText(await screenOf(page), 8).substr(20, 3), word.padEnd(3, '_'));
+      }
+      await cdp.send('Input.insertText', { text: 'Zoe' });
+      await settle(page);
+      // An input method turns a letter into another: the first is taken back.
+      for (const text of ['e', '\u00e9']) {
+        await cdp.send('Input.imeSetComposition', { text, selectionStart: 1, selectionEnd: 1 });
+      }
       await cdp.send('Input.insertText', { text: '\u00e9' });
       await settle(page);
-      assert.equal(rowText(await screenOf(page), 8).substr(20, 3), 'Zoe');
-      assert.equal((await typedCodes(page)).at(-1), 0x82, 'the composed character, in the PC set');
+      assert.equal(rowText(await screenOf(page), 8).substr(20, 4), 'Zoe_');
+      assert.deepEqual((await typedCodes(page)).slice(-6), [0x5A, 0x6F, 0x65, 0x65, 8, 0x82],
+        'the composed character, in the PC set');
       // A phone keyboard's backspace is an input that deletes.
       await page.$eval('#key-input', (e) => e.dispatchEvent(
         new InputEvent('beforeinput', { inputType: 'deleteContentBackward', cancelable: true, bubbles: true })));
       await settle(page);
-      assert.equal(rowText(await screenOf(page), 8).substr(20, 3), 'Zo_');
+      assert.equal(rowText(await screenOf(page), 8).substr(20, 4), 'Zo__');
       // Ctrl on the page holds for the next key: Ctrl+Y clears the field.
       await tapKey(page, 'Control');
       await page.keyboard.sendCharacter('y');
@@ -199,12 +245,28 @@ describe('a phone', () => {
       await tapKey(page, 'ArrowDown');
       await tapKey(page, 'F1');
       const typed = await typedCodes(page);
-      assert.deepEqual(typed.slice(-10), [0x5A, 0x6F, 0x65, 0x82, 8, 25, 0, 80, 0, 59]);
+      assert.deepEqual(typed.slice(-7), [0x82, 8, 25, 0, 80, 0, 59]);
       assert.equal(await focused(page), 'key-input');
       // Panning the zoomed page with a finger keeps the keyboard.
       const touch = await page.touchscreen.touchStart(screen.left + 100, screen.top + 50);
       await touch.move(screen.left + 40, screen.top + 20);
       await touch.end();
+      assert.equal(await focused(page), 'key-input');
+    }, { viewport: PORTRAIT });
+  });
+
+  it('zoomed in with two fingers, the screen gets the pixels to stay sharp, and the keyboard stays', async () => {
+    await onPage(async ({ page }) => {
+      const screen = await box(page, '#screen');
+      await page.touchscreen.tap(screen.left + screen.width / 2, screen.top + screen.height / 2);
+      const pixels = () => page.$eval('#screen', (e) => ({ width: e.width, css: e.getBoundingClientRect().width }));
+      const before = await pixels();
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 3 });
+      await page.waitForFunction((w) => document.getElementById('screen').width !== w, {}, before.width);
+      const zoomed = await pixels();
+      assert.ok(zoomed.width > 2 * before.width, `${before.width} then ${zoomed.width} pixels`);
+      assert.ok(Math.abs(zoomed.css - before.css) < 0.1 * before.css, `${before.css} then ${zoomed.css} CSS pixels`);
       assert.equal(await focused(page), 'key-input');
     }, { viewport: PORTRAIT });
   });
@@ -294,6 +356,15 @@ describe('selection and copy', () => {
       await page.keyboard.down('Control');
       await page.keyboard.press('KeyC');
       await page.keyboard.up('Control');
+      assert.deepEqual((await typedCodes(page)).slice(typedBefore), [3]);
+
+      // Text of the help selected is the browser's to copy too.
+      await page.$eval('footer p:last-child', (e) => window.getSelection().selectAllChildren(e));
+      await page.keyboard.down('Control');
+      await page.keyboard.down('KeyC', { commands: ['Copy'] });
+      await page.keyboard.up('KeyC');
+      await page.keyboard.up('Control');
+      assert.match(await page.evaluate(() => navigator.clipboard.readText()), /^The browser keeps Ctrl\+W/);
       assert.deepEqual((await typedCodes(page)).slice(typedBefore), [3]);
     });
   });

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/screen_model.h"
-#include "console/virtual_backend.h"
+#include "testing/testing.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

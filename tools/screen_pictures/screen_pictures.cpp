@@ -27,8 +27,8 @@
 #include "console/console.h"
 #include "console/console_backend.h"
 #include "console/screen_model.h"
-#include "console/virtual_backend.h"
 #include "demo/main_menu.h"
+#include "testing/testing.h"
 #include "tools/screen_svg/screen_svg.h"
 
 using namespace quarnelbrook;

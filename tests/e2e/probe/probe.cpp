@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "terminal/terminal_backend.h"
+#include "testing/testing.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

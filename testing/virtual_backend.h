@@ -1,6 +1,6 @@
 // A backend for tests: scripted keys, a virtual clock, a record of sounds, a
 // fixed date, record files in memory, and exits that throw instead of
-// ending the process.
+// ending the process. Part of the testing component (testing/testing.h).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "console/virtual_backend.h"
+#include "testing/virtual_backend.h"
 
 #include <algorithm>
 #include <cerrno>

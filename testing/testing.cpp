@@ -1,0 +1,11 @@
+#include "testing/testing.h"
+
+#include "console/screen_model.h"
+
+namespace quarnelbrook {
+
+void ResetScreenModel() {
+  detail::ResetConsole();
+}
+
+}   // namespace quarnelbrook
