@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   self[length] = '\0';
 
   const Program p = Start(self);
-  std::printf("terminal 80x25, TERM=xterm-256color, 16 colours\n");
+  std::printf("terminal 80x25, TERM=xterm-256color, 256 colours\n");
   std::printf("%-44s %8zu bytes\n", "first draw of the form", Drain(p.master, 300));
 
   std::vector<size_t> typed;

@@ -51,6 +51,17 @@ async function toStrings(page) {
   assert.match(rowText(await screenOf(page), 1), /SCREEN 1 -- STRINGS/);
 }
 
+// The page's accessibility tree as Chromium gives it to assistive technology.
+async function accessibleNodes(page) {
+  const cdp = await page.createCDPSession();
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  return nodes.filter((n) => !n.ignored).map((n) => ({
+    role: n.role?.value, name: n.name?.value ?? '', description: n.description?.value ?? '',
+    live: n.properties?.find((p) => p.name === 'live')?.value.value,
+  }));
+}
+
 describe('the page explains itself', () => {
   const boxes = (page) => page.evaluate(() => Object.fromEntries(['#screen', 'h1', 'footer'].map((selector) => {
     const r = document.querySelector(selector).getBoundingClientRect();
@@ -141,6 +152,8 @@ describe('a stored record that cannot be read', () => {
         await settle(page);
         assert.deepEqual(await page.evaluate(() => window.qbPage.ended()),
           { code: 100, report: 'Runtime error 100 at LoadSettings.' });
+        const again = (await accessibleNodes(page)).find((n) => n.role === 'button' && n.name === 'Start again');
+        assert.match(again?.description ?? '', /Runtime error 100 at LoadSettings\. The program has ended\./);
         // Start again keeps the record, and fails again.
         await Promise.all([page.waitForNavigation(), page.click('#again')]);
         await settle(page);
@@ -273,16 +286,6 @@ describe('a phone', () => {
 });
 
 describe('a screen reader', () => {
-  // The page's accessibility tree as Chromium gives it to assistive technology.
-  async function accessibleNodes(page) {
-    const cdp = await page.createCDPSession();
-    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
-    await cdp.detach();
-    return nodes.filter((n) => !n.ignored).map((n) => ({
-      role: n.role?.value, name: n.name?.value ?? '',
-      live: n.properties?.find((p) => p.name === 'live')?.value.value,
-    }));
-  }
   const texts = (nodes) => nodes.filter((n) => n.role === 'StaticText').map((n) => n.name);
 
   it('finds the screen as text, row by row, the cursor\'s place, and the news of each key', async () => {
