@@ -20,6 +20,8 @@ set(QB_PC_console_DESCRIPTION "Console services over a model of the 80x25 PC col
 set(QB_PC_terminal_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
 set(QB_PC_terminal_REQUIRES_PRIVATE "ncursesw")
 set(QB_PC_terminal_DESCRIPTION "The console on a POSIX terminal")
+set(QB_PC_windows_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
+set(QB_PC_windows_DESCRIPTION "The console in a Windows console window")
 set(QB_PC_screenlib_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
 set(QB_PC_screenlib_DESCRIPTION "Screen and keyboard library with typed field editors")
 set(QB_PC_datelib_REQUIRES "quarnelbrook-screenlib = ${PROJECT_VERSION}")
@@ -42,9 +44,11 @@ string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 set(QB_PRIVATE_HEADERS_console cp437.h pc_keys.h pc_palette.h)
 set(QB_PRIVATE_HEADERS_terminal escape_wait.h key_decoder.h paste_sounds.h record_files.h
   speaker.h terminal_description.h terminal_renderer.h tty_session.h)
+set(QB_PRIVATE_HEADERS_windows console_session.h key_translation.h record_files.h screen_writer.h
+  tone_player.h)
 
 set(QB_INSTALLED_LAYERS)
-foreach(layer console terminal screenlib datelib testing)
+foreach(layer console terminal windows screenlib datelib testing)
   if(NOT TARGET ${layer})
     continue()
   endif()

@@ -6,6 +6,7 @@
 #   scripts/setup.sh test   build and run every test job, then print a verdict
 #   scripts/setup.sh test fuzz debian_packages   only those jobs (names as in build/logs/)
 #   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1
+#   scripts/setup.sh windows   cross-build uidemo.exe with MinGW-w64 (build-windows/bin)
 #
 # `test` runs each job even when an earlier one failed, writes each job's
 # output to build/logs/<job>.log, prints the tail of a failed job's log, and
@@ -17,8 +18,8 @@ cd "$(dirname "$0")/.."
 
 mode="${1:-}"
 only_jobs=("${@:2}")
-if [[ "$mode" != run && "$mode" != test && "$mode" != web ]]; then
-  echo "usage: $0 run|test|web" >&2
+if [[ "$mode" != run && "$mode" != test && "$mode" != web && "$mode" != windows ]]; then
+  echo "usage: $0 run|test|web|windows" >&2
   exit 2
 fi
 
@@ -30,7 +31,13 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libfmt-dev libfast-flo
 # The browser edition: Emscripten, GoogleTest's sources for its tests under
 # Node, and the browser its page is tested in. Node and npm may come from
 # elsewhere than Debian; Debian's are taken only when there are none.
-if [[ "$mode" != run ]]; then
+# The Windows edition: the MinGW-w64 cross compiler (POSIX threads, for the
+# tones' thread), Wine to run its tests, tmux for its end-to-end test.
+if [[ "$mode" == windows || "$mode" == test ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix)
+  [[ "$mode" == test ]] && packages+=(wine wine64 tmux googletest)
+fi
+if [[ "$mode" != run && "$mode" != windows ]]; then
   packages+=(emscripten googletest python3)
   [[ "$mode" == test ]] && packages+=(chromium fonts-dejavu-core)
   command -v node >/dev/null || packages+=(nodejs)
@@ -365,6 +372,52 @@ job_browser() {
     node --test tests/browser/ 2>&1 | show '^# (pass|fail)'
 }
 
+# The Windows edition, cross-built with MinGW-w64 in build-windows and run
+# under Wine: the portable layers' tests and the backend's own, uidemo.exe
+# walked through in a console, and the ZIP package. The Wine prefix is the
+# job's own, in the build folder, and one Wine server serves every program.
+job_windows() {
+  local dir="$PWD/build-windows"
+  export WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  # The prefix's own services start here, their output in this log: one
+  # that a test started would hold the test's output open, and ctest would
+  # wait on it. Without 32-bit Wine the boot's 32-bit half fails, which
+  # nothing here needs.
+  if [[ ! -d "$WINEPREFIX/drive_c/windows/system32" ]]; then
+    progress "making the Wine prefix"
+    wineboot -i || true
+    [[ -d "$WINEPREFIX/drive_c/windows/system32" ]]
+  else
+    wineboot || true
+  fi
+  build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" -DQB_BUILD_BENCHMARKS=ON
+  run_ctest "$dir"
+  progress "walking through uidemo.exe under Wine"
+  tests/windows/walkthrough_under_wine.sh "$dir" 2>&1 | show '^-- |passed|FAILED'
+  progress "making the ZIP package"
+  rm -rf "$dir/packages"
+  (cd "$dir" && cpack -G ZIP -B "$dir/packages")
+  local zip=("$dir"/packages/*.zip)
+  ((${#zip[@]} == 1))
+  python3 -m zipfile -l "${zip[0]}" | tee "$dir/packages/contents.txt"
+  for part in bin/uidemo.exe lib/libquarnelbrook_windows.a lib/libquarnelbrook_datelib.a \
+    include/quarnelbrook/windows/windows_backend.h lib/cmake/Quarnelbrook/QuarnelbrookConfig.cmake; do
+    grep -q "/$part " "$dir/packages/contents.txt" || { echo "the ZIP package lacks $part"; return 1; }
+  done
+  # A MinGW program of its own built against the unpacked package.
+  progress "building a program against the ZIP package"
+  python3 -m zipfile -e "${zip[0]}" "$dir/packages/root"
+  local root=("$dir"/packages/root/*)
+  cmake -S tests/windows/consumer -B "$dir/packages/consumer" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DQuarnelbrook_DIR="${root[0]}/lib/cmake/Quarnelbrook"
+  cmake --build "$dir/packages/consumer"
+  wine "$dir/packages/consumer/consumer_check.exe"
+}
+
 # ---------------------------------------------------------------------------
 # The runner
 
@@ -418,6 +471,15 @@ if [[ "$mode" == web ]]; then
   exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-wasm/web
 fi
 
+if [[ "$mode" == windows ]]; then
+  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_TESTS=OFF >"$log_dir/windows-build.log" 2>&1 &&
+    cmake --build build-windows -j "$jobs_cpu" --target uidemo >>"$log_dir/windows-build.log" 2>&1 ||
+    { tail -n 30 "$log_dir/windows-build.log"; exit 1; }
+  echo "built build-windows/bin/uidemo.exe (run it in a Windows console, or: wine build-windows/bin/uidemo.exe)"
+  exit 0
+fi
+
 if [[ "$mode" == run ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_BUILD_TESTS=OFF \
     -DQB_BUILD_BENCHMARKS=OFF -DQB_BUILD_FUZZERS=OFF -DQB_BUILD_TOOLS=OFF >/dev/null
@@ -439,6 +501,7 @@ run_job "soak (a million random keys)" job_soak
 run_job "fuzzing (libFuzzer, ${QB_FUZZ_SECONDS:-60} s a target)" job_fuzz
 run_job "tests (WebAssembly, under Node)" job_wasm_tests
 run_job "browser edition (headless Chromium)" job_browser
+run_job "Windows edition (MinGW-w64, under Wine)" job_windows
 
 passed=0
 failed=0

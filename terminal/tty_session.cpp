@@ -228,6 +228,10 @@ void Handle(int signal_number, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   for (int stop : kStopSignals) sigaddset(&action.sa_mask, stop);
   action.sa_flags = SA_ONSTACK | SA_RESTART;
+  // A stop ends the call it came in: a read the system stopped in the
+  // background would otherwise go on waiting once the program is back in
+  // the foreground, and the redraw wait with it until a key came.
+  if (handler == OnStop) action.sa_flags = SA_ONSTACK;
   sigaction(signal_number, &action, nullptr);
 }
 

@@ -131,8 +131,9 @@ TEST(ConversionsTest, TableInTheCLocale) {
 
 TEST(ConversionsTest, TableUnderACommaDecimalLocale) {
   const char* found = nullptr;
-  for (const char* name :
-       {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
+  // The POSIX names, then the Windows C library's.
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
+                           "German_Germany.1252"}) {
     // A C library may take the name and still keep the point.
     if (std::setlocale(LC_ALL, name) != nullptr && std::localeconv()->decimal_point[0] == ',') {
       found = name;

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/scratch_directory.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

@@ -1,0 +1,341 @@
+// The console in a Windows console window, on the classic console calls:
+// the grid written with WriteConsoleOutputW, a row only when it changed, at
+// the window's top left, the border colour in the rest of the window; keys
+// read as input records and translated to the PC's codes. The console's
+// modes and its control events are the session's (console_session.h), tones
+// the tone player's, record files record_files.h's.
+#include "windows/windows_backend.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_backend.h"
+#include "windows/console_session.h"
+#include "windows/key_translation.h"
+#include "windows/record_files.h"
+#include "windows/screen_writer.h"
+#include "windows/tone_player.h"
+
+namespace quarnelbrook {
+
+using namespace detail;
+
+namespace {
+
+// How often a wait looks at the window's size: a console whose buffer is
+// larger than its window sends no event when only the window changes.
+constexpr DWORD kWindowCheckMs = 250;
+constexpr int kConsoleInput = 100;    // the console's input failed
+constexpr int kConsoleOutput = 101;   // its output failed
+constexpr int kNoConsole = 1;
+
+constexpr std::wstring_view kNoticeWords[] = {L"Please", L"enlarge", L"the",
+                                              L"window", L"to",      L"80x25."};
+
+// The part of the screen buffer the window shows.
+struct ConsoleWindow {
+  COORD origin{0, 0};   // the window's top left cell in the buffer
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+  int buffer_rows = kScreenRows;
+};
+
+bool operator==(const ConsoleWindow& a, const ConsoleWindow& b) {
+  return a.origin.X == b.origin.X && a.origin.Y == b.origin.Y && a.columns == b.columns &&
+         a.rows == b.rows && a.buffer_rows == b.buffer_rows;
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// The whole of `text` to `handle`: a console takes UTF-16, a file or pipe
+// the bytes (the reports are ASCII).
+void WriteReport(HANDLE handle, const std::string& text) {
+  if (IsConsole(handle)) {
+    const std::wstring wide(text.begin(), text.end());
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    DWORD written = 0;
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+}
+
+class WindowsConsole : public ConsoleBackend {
+ public:
+  void Start() override {
+    if (started_) return;
+    started_ = true;
+    if (!StartConsoleSession(handles_)) {
+      gone_ = true;
+      RunTimeError(kNoConsole, "InitConsole");
+    }
+    running_ = true;
+    ReadWindow(window_);
+  }
+
+  void Stop() override {
+    if (!running_) return;
+    if (!gone_) Flush();   // the last screen stays
+    running_ = false;
+    tones_.Shutdown();
+    EndConsoleSession();
+  }
+
+  uint8_t VideoMode() override { return 3; }
+
+  // As on the terminal, the calls of one step go out together, when the
+  // program next waits.
+  void Present(const ScreenModel& screen) override {
+    shown_ = &screen;
+    update_pending_ = true;
+  }
+
+  uint8_t ReadKeyCode() override {
+    for (;;) {
+      if (!keys_.empty()) {   // typed ahead: shown later
+        const uint8_t code = keys_.front();
+        keys_.pop_front();
+        return code;
+      }
+      Flush();
+      WaitForInput(kWindowCheckMs);
+    }
+  }
+
+  void Bell() override {
+    Flush();
+    DWORD written = 0;
+    WriteConsoleW(handles_.output, L"\a", 1, &written, nullptr);
+  }
+
+  void StartTone(uint16_t hz) override {
+    Flush();
+    tones_.Start(hz);
+  }
+
+  void StopTone() override { tones_.Stop(); }
+
+  // Keys typed meanwhile are read into the queue; a resize still redraws.
+  void Delay(uint16_t ms) override {
+    Flush();
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+      WaitForInput(static_cast<DWORD>(std::min<ULONGLONG>(end - now, kWindowCheckMs)));
+      Flush();
+    }
+  }
+
+  SystemDate Today() override {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return {now.wYear, static_cast<uint8_t>(now.wMonth), static_cast<uint8_t>(now.wDay)};
+  }
+
+  bool RecordFileExists(std::string_view name, int& error) override {
+    return detail::RecordFileExists(name, error);
+  }
+  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
+    return detail::ReadRecordFile(name, record);
+  }
+  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
+    return detail::WriteRecordFile(name, record);
+  }
+
+  [[noreturn]] void Exit(int code, const std::string& report) override {
+    if (!report.empty()) {   // on the clean line
+      const std::string line = report + "\r\n";
+      const HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);
+      WriteReport(error_output, line);
+      const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+      if (!IsConsole(error_output) && IsConsole(output) && !gone_) WriteReport(output, line);
+    }
+    std::exit(code);
+  }
+
+ private:
+  bool ReadWindow(ConsoleWindow& window) const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(handles_.output, &info)) return false;
+    window.origin = {info.srWindow.Left, info.srWindow.Top};
+    window.columns = info.srWindow.Right - info.srWindow.Left + 1;
+    window.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    window.buffer_rows = info.dwSize.Y;
+    return true;
+  }
+
+  // Waits up to `ms` for input and reads what came: keys into the queue, a
+  // change of the buffer's size as a redraw.
+  void WaitForInput(DWORD ms) {
+    const DWORD waited = WaitForSingleObject(handles_.input, ms);
+    if (waited == WAIT_TIMEOUT) return;
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (waited != WAIT_OBJECT_0 ||
+        !ReadConsoleInputW(handles_.input, records, static_cast<DWORD>(std::size(records)),
+                           &count)) {
+      Gone(kConsoleInput, "console input");
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      const INPUT_RECORD& record = records[i];
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        redraw_ = true;
+      } else if (record.EventType == KEY_EVENT) {
+        const PcKeyCodes codes = TranslateKey(record.Event.KeyEvent);
+        for (WORD repeat = 0; repeat < std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1);
+             ++repeat) {
+          keys_.insert(keys_.end(), codes.codes, codes.codes + codes.count);
+        }
+      }
+    }
+  }
+
+  // Writes what changed since the last update; everything after a change
+  // of the window.
+  void Flush() {
+    if (!running_ || shown_ == nullptr) return;
+    bool written = false;
+    {
+      std::lock_guard<std::timed_mutex> lock(ConsoleLock());
+      written = Draw();
+    }
+    if (!written) Gone(kConsoleOutput, "console output");
+  }
+
+  // Flush's part under the lock; false when the console refused a write.
+  bool Draw() {
+    ConsoleWindow now;
+    if (!ReadWindow(now)) return false;
+    if (redraw_ || !(now == window_)) {
+      redraw_ = false;
+      window_ = now;
+      writer_.Invalidate();
+      border_shown_ = -1;
+      notice_shown_ = false;
+      update_pending_ = true;
+    }
+    if (!update_pending_) return true;
+    update_pending_ = false;
+    if (window_.columns < kScreenColumns || window_.rows < kScreenRows) {
+      if (!notice_shown_) ShowNotice();
+      return true;
+    }
+    for (const RowRun& run : writer_.Update(*shown_, cells_)) {
+      SMALL_RECT area{window_.origin.X, static_cast<SHORT>(window_.origin.Y + run.first),
+                      static_cast<SHORT>(window_.origin.X + kScreenColumns - 1),
+                      static_cast<SHORT>(window_.origin.Y + run.first + run.count - 1)};
+      if (!WriteConsoleOutputW(handles_.output, cells_.data(), {kScreenColumns, kScreenRows},
+                               {0, static_cast<SHORT>(run.first)}, &area)) {
+        return false;
+      }
+    }
+    if (border_shown_ != shown_->border_color) PaintBorder(shown_->border_color);
+    SetConsoleCursorPosition(handles_.output, At(shown_->cursor_x - 1, shown_->cursor_y - 1));
+    LeaveBelow(kScreenRows);
+    return true;
+  }
+
+  COORD At(int column, int row) const {   // 0-based, in the window
+    return {static_cast<SHORT>(window_.origin.X + column),
+            static_cast<SHORT>(window_.origin.Y + row)};
+  }
+
+  // `count` cells from `from` on one row in `attributes`, blank.
+  void Blank(COORD from, int count, WORD attributes) {
+    if (count <= 0) return;
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(handles_.output, L' ', static_cast<DWORD>(count), from, &done);
+    FillConsoleOutputAttribute(handles_.output, attributes, static_cast<DWORD>(count), from, &done);
+  }
+
+  // The window beyond the grid, in the border colour; the console shows
+  // all sixteen colours as backgrounds.
+  void PaintBorder(uint8_t color) {
+    const WORD attributes = static_cast<WORD>((color & 15) << 4);
+    for (int row = 0; row < window_.rows; ++row) {
+      if (row < kScreenRows) {
+        Blank(At(kScreenColumns, row), window_.columns - kScreenColumns, attributes);
+      } else {
+        Blank(At(0, row), window_.columns, attributes);
+      }
+    }
+    border_shown_ = color;
+  }
+
+  // A window too small for the grid says so, a word a line when the
+  // sentence does not fit, and is drawn again once it is large enough.
+  void ShowNotice() {
+    for (int row = 0; row < window_.rows; ++row) Blank(At(0, row), window_.columns, 7);
+    std::wstring sentence;
+    for (std::wstring_view word : kNoticeWords) {
+      if (!sentence.empty()) sentence += L' ';
+      sentence += word;
+    }
+    std::vector<std::wstring> lines;
+    if (static_cast<int>(sentence.size()) <= window_.columns) {
+      lines.push_back(sentence);
+    } else {
+      for (std::wstring_view word : kNoticeWords) lines.emplace_back(word);
+    }
+    int row = 0;
+    for (; row < static_cast<int>(lines.size()) && row < window_.rows; ++row) {
+      const DWORD length = static_cast<DWORD>(std::min<size_t>(
+          lines[static_cast<size_t>(row)].size(), static_cast<size_t>(window_.columns)));
+      DWORD done = 0;
+      WriteConsoleOutputCharacterW(handles_.output, lines[static_cast<size_t>(row)].data(), length,
+                                   At(0, row), &done);
+    }
+    SetConsoleCursorPosition(handles_.output, At(0, std::min(row, window_.rows - 1)));
+    notice_shown_ = true;
+    LeaveBelow(row);
+  }
+
+  // The program's end leaves the cursor at the start of the line below the
+  // first `rows` rows, made by scrolling when the buffer has none.
+  void LeaveBelow(int rows) {
+    const int below = window_.origin.Y + rows;
+    const bool last_row = below >= window_.buffer_rows;
+    SetLeavingPosition({0, static_cast<SHORT>(last_row ? window_.buffer_rows - 1 : below)},
+                       last_row);
+  }
+
+  // The console went away: end at once, never touch it again.
+  [[noreturn]] void Gone(int code, const char* place) {
+    gone_ = true;
+    RunTimeError(code, place);
+  }
+
+  ConsoleHandles handles_;
+  ConsoleWindow window_;
+  ScreenWriter writer_;
+  ConsoleCells cells_{};
+  TonePlayer tones_;
+  std::deque<uint8_t> keys_;
+  const ScreenModel* shown_ = nullptr;
+  int border_shown_ = -1;
+  bool started_ = false;
+  bool running_ = false;
+  bool gone_ = false;
+  bool redraw_ = false;
+  bool update_pending_ = false;
+  bool notice_shown_ = false;
+};
+
+}   // namespace
+
+ConsoleBackend& WindowsBackend() {
+  static WindowsConsole console;
+  return console;
+}
+
+}   // namespace quarnelbrook
