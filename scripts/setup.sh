@@ -380,6 +380,9 @@ job_windows() {
   local dir="$PWD/build-windows"
   export WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
+  # A server left by an earlier run in this prefix goes first.
+  wineserver -k 2>/dev/null || true
+  wineserver -w
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
   # The prefix's own services start here, their output in this log: one

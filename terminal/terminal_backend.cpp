@@ -23,7 +23,7 @@
 #include "console/console_backend.h"
 #include "terminal/escape_wait.h"
 #include "terminal/key_decoder.h"
-#include "terminal/paste_sounds.h"
+#include "console/paste_sounds.h"
 #include "terminal/record_files.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_description.h"

@@ -90,4 +90,23 @@ PcKeyCodes TranslateKey(const KEY_EVENT_RECORD& key) {
   return Typed(typed);
 }
 
+bool TranslateRead(std::span<const INPUT_RECORD> records, uint32_t paste,
+                   std::vector<MarkedKeyCode>& out) {
+  const size_t first = out.size();
+  int typed = 0;   // records that typed a character; a key held down is one
+  for (const INPUT_RECORD& record : records) {
+    if (record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    const PcKeyCodes codes = TranslateKey(key);
+    const int repeats = key.wRepeatCount > 1 ? key.wRepeatCount : 1;
+    if (codes.count == 1) ++typed;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+      for (int i = 0; i < codes.count; ++i) out.push_back({codes.codes[i], 0});
+    }
+  }
+  if (typed < 2) return false;
+  for (size_t i = first; i < out.size(); ++i) out[i].paste = paste;
+  return true;
+}
+
 }   // namespace quarnelbrook::detail

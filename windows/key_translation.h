@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace quarnelbrook::detail {
 
@@ -17,5 +19,20 @@ struct PcKeyCodes {
 
 // One press, as the console reports it; a repeat count is the caller's.
 PcKeyCodes TranslateKey(const KEY_EVENT_RECORD& key);
+
+// A key code with the paste it came in; 0 when typed.
+struct MarkedKeyCode {
+  uint8_t code;
+  uint32_t paste;
+  friend bool operator==(const MarkedKeyCode&, const MarkedKeyCode&) = default;
+};
+
+// The key codes of input records read at once, repeats counted, appended to
+// `out`. A console puts a pasted text into its input at once, where a
+// person's keys come a read at a time: the codes of a read that brings more
+// than one typed character (a key held down is one) are marked with
+// `paste`, the others with 0. True when they were.
+bool TranslateRead(std::span<const INPUT_RECORD> records, uint32_t paste,
+                   std::vector<MarkedKeyCode>& out);
 
 }   // namespace quarnelbrook::detail

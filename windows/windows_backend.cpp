@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/console_backend.h"
+#include "console/paste_sounds.h"
 #include "windows/console_session.h"
 #include "windows/key_translation.h"
 #include "windows/record_files.h"
@@ -33,6 +34,9 @@ namespace {
 // How often a wait looks at the window's size: a console whose buffer is
 // larger than its window sends no event when only the window changes.
 constexpr DWORD kWindowCheckMs = 250;
+// Input records taken at a time; a paste longer than that comes in reads
+// that fill it.
+constexpr DWORD kReadRecords = 512;
 constexpr int kConsoleInput = 100;    // the console's input failed
 constexpr int kConsoleOutput = 101;   // its output failed
 constexpr int kNoConsole = 1;
@@ -104,9 +108,10 @@ class WindowsConsole : public ConsoleBackend {
   uint8_t ReadKeyCode() override {
     for (;;) {
       if (!keys_.empty()) {   // typed ahead: shown later
-        const uint8_t code = keys_.front();
+        const MarkedKeyCode key = keys_.front();
         keys_.pop_front();
-        return code;
+        paste_sounds_.KeyRead(key.paste);
+        return key.code;
       }
       Flush();
       WaitForInput(kWindowCheckMs);
@@ -119,15 +124,22 @@ class WindowsConsole : public ConsoleBackend {
     WriteConsoleW(handles_.output, L"\a", 1, &written, nullptr);
   }
 
+  // Within a paste only the first tone sounds (console/paste_sounds.h).
   void StartTone(uint16_t hz) override {
+    if (!paste_sounds_.ToneStarts()) return;
     Flush();
     tones_.Start(hz);
   }
 
-  void StopTone() override { tones_.Stop(); }
+  void StopTone() override {
+    tones_.Stop();
+    paste_sounds_.ToneStops();
+  }
 
   // Keys typed meanwhile are read into the queue; a resize still redraws.
+  // The Delay of a tone left out in a paste is left out with it.
   void Delay(uint16_t ms) override {
+    if (paste_sounds_.Muted()) return;
     Flush();
     const ULONGLONG end = GetTickCount64() + ms;
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
@@ -179,25 +191,27 @@ class WindowsConsole : public ConsoleBackend {
   void WaitForInput(DWORD ms) {
     const DWORD waited = WaitForSingleObject(handles_.input, ms);
     if (waited == WAIT_TIMEOUT) return;
-    INPUT_RECORD records[64];
+    std::vector<INPUT_RECORD> records(kReadRecords);
     DWORD count = 0;
     if (waited != WAIT_OBJECT_0 ||
-        !ReadConsoleInputW(handles_.input, records, static_cast<DWORD>(std::size(records)),
-                           &count)) {
+        !ReadConsoleInputW(handles_.input, records.data(), kReadRecords, &count)) {
       Gone(kConsoleInput, "console input");
     }
-    for (DWORD i = 0; i < count; ++i) {
-      const INPUT_RECORD& record = records[i];
-      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        redraw_ = true;
-      } else if (record.EventType == KEY_EVENT) {
-        const PcKeyCodes codes = TranslateKey(record.Event.KeyEvent);
-        for (WORD repeat = 0; repeat < std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1);
-             ++repeat) {
-          keys_.insert(keys_.end(), codes.codes, codes.codes + codes.count);
-        }
-      }
+    records.resize(count);
+    for (const INPUT_RECORD& record : records) {
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) redraw_ = true;
     }
+    // A read after one that a paste filled holds the rest of that paste.
+    std::vector<MarkedKeyCode> codes;
+    const uint32_t paste = paste_continues_ ? paste_ : paste_ + 1;
+    bool pasted = TranslateRead(records, paste, codes);
+    if (paste_continues_) {
+      for (MarkedKeyCode& code : codes) code.paste = paste;
+      pasted = true;
+    }
+    if (pasted) paste_ = paste;
+    paste_continues_ = pasted && count == kReadRecords;
+    keys_.insert(keys_.end(), codes.begin(), codes.end());
   }
 
   // Writes what changed since the last update; everything after a change
@@ -320,7 +334,10 @@ class WindowsConsole : public ConsoleBackend {
   ScreenWriter writer_;
   ConsoleCells cells_{};
   TonePlayer tones_;
-  std::deque<uint8_t> keys_;
+  std::deque<MarkedKeyCode> keys_;
+  PasteSounds paste_sounds_;
+  uint32_t paste_ = 0;   // the last paste's number
+  bool paste_continues_ = false;
   const ScreenModel* shown_ = nullptr;
   int border_shown_ = -1;
   bool started_ = false;

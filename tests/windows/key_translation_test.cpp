@@ -81,4 +81,47 @@ TEST(KeyTranslationTest, EveryKindOfKeyGivesThePcCodes) {
   }
 }
 
+INPUT_RECORD KeyRecord(bool down, WORD virtual_key, WCHAR typed, WORD repeats = 1) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = down;
+  record.Event.KeyEvent.wRepeatCount = repeats;
+  record.Event.KeyEvent.wVirtualKeyCode = virtual_key;
+  record.Event.KeyEvent.uChar.UnicodeChar = typed;
+  return record;
+}
+
+TEST(KeyTranslationTest, AReadOfMoreThanOneTypedCharacterIsAPaste) {
+  INPUT_RECORD resize{};
+  resize.EventType = WINDOW_BUFFER_SIZE_EVENT;
+  struct Case {
+    const char* what;
+    std::vector<INPUT_RECORD> records;
+    std::vector<MarkedKeyCode> codes;
+  };
+  const Case kCases[] = {
+      {"one key, pressed and let go",
+       {KeyRecord(true, 'A', L'a'), KeyRecord(false, 'A', L'a')},
+       {{'a', 0}}},
+      {"a key held down, its repeats in one record",
+       {KeyRecord(true, 'B', L'b', 3)},
+       {{'b', 0}, {'b', 0}, {'b', 0}}},
+      {"an extended key and one character",
+       {KeyRecord(true, VK_F1, 0), KeyRecord(true, 'C', L'c'), resize},
+       {{0, 0}, {59, 0}, {'c', 0}}},
+      {"a pasted text, its line break Enter",
+       {KeyRecord(true, 'A', L'a'), KeyRecord(false, 'A', L'a'), KeyRecord(true, 0, L'\u00E9'),
+        KeyRecord(false, 0, L'\u00E9'), KeyRecord(true, VK_RETURN, L'\r')},
+       {{'a', 7}, {130, 7}, {13, 7}}},
+  };
+  for (const Case& c : kCases) {
+    std::vector<MarkedKeyCode> codes = {{'x', 0}};   // what the queue held before stays
+    const bool pasted = TranslateRead(c.records, 7, codes);
+    std::vector<MarkedKeyCode> expected = {{'x', 0}};
+    expected.insert(expected.end(), c.codes.begin(), c.codes.end());
+    EXPECT_EQ(codes, expected) << c.what;
+    EXPECT_EQ(pasted, c.codes.back().paste != 0) << c.what;
+  }
+}
+
 }   // namespace

@@ -1,6 +1,6 @@
 // Which tones sound in a bracketed paste: the first of each paste, and every
 // one of a key typed by hand.
-#include "terminal/paste_sounds.h"
+#include "console/paste_sounds.h"
 
 #include <gtest/gtest.h>
 
