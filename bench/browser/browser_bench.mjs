@@ -214,7 +214,7 @@ async function againstTheFloor(chromium) {
   try {
     const page = await withPage(chromium.browser, server.url, async ({ page }) => {
       await press(page, 'Space');
-      await new Promise((done) => setTimeout(done, 500));
+      await new Promise((done) => setTimeout(done, 3000));   // the sound asleep again
       const idle = await idleCpu(page);
       await keys(page, '2');
       await press(page, 'Enter');
@@ -237,7 +237,12 @@ async function againstTheFloor(chromium) {
       await new Promise((done) => setTimeout(done, 100));
       return { idle, frames: await page.evaluate(() => window.bare.keyToFrameMs) };
     });
-    return { page, bare };
+    const blinking = await withBarePage(chromium.browser, `${bareServer.url}?blink`,
+      async (page) => {
+        await new Promise((done) => setTimeout(done, 500));
+        return { idle: await idleCpu(page) };
+      });
+    return { page, bare, blinking };
   } finally {
     server.close();
     bareServer.close();
@@ -283,7 +288,9 @@ try {
   for (const [part, name] of [['browser', 'the whole browser'], ['mainThread', 'its main thread']]) {
     console.log(`  idle CPU per second, ${name}: page ${range(idle('page', part))}, ` +
       `bare ${range(idle('bare', part))}, ratio ` +
-      `${(median(idle('page', part)) / median(idle('bare', part))).toFixed(2)}`);
+      `${(median(idle('page', part)) / median(idle('bare', part))).toFixed(2)}; ` +
+      `bare with one cell blinking ${range(idle('blinking', part))}, ratio ` +
+      `${(median(idle('page', part)) / median(idle('blinking', part))).toFixed(2)}`);
   }
   console.log(`  key to next frame, p99 of ${FLOOR_KEYS} keys: page ${range(p99Page)}, ` +
     `bare ${range(p99Bare)}, difference ${ms(median(p99Page) - median(p99Bare))}`);

@@ -225,6 +225,7 @@
 
   // A page may start sound only after the user did something; until then
   // tones are counted but silent.
+  let audioUnlocked = false;   // the context ran once: it may be woken at will
   function startAudio() {
     if (audio === null && typeof AudioContext === 'function') {
       try {
@@ -233,11 +234,34 @@
         audio = false;
       }
     }
-    if (audio && audio.state === 'suspended') audio.resume();
+    if (!audio || audioUnlocked) return;
+    const unlock = () => {
+      audioUnlocked = true;
+      sleepSoon();
+    };
+    if (audio.state === 'running') unlock();
+    else audio.resume().then(unlock, () => {});
   }
 
   function audible() {
-    return audio && audio.state === 'running';
+    return audio && audioUnlocked && audio.state !== 'closed';
+  }
+
+  // A running context renders silence all the time: it sleeps while
+  // nothing sounds, and wakes for the next tone or bell.
+  const AUDIO_SLEEP_MS = 2000;
+  let audioSleep = null;
+  function wakeAudio() {
+    clearTimeout(audioSleep);
+    audioSleep = null;
+    if (audio.state === 'suspended') audio.resume();
+  }
+  function sleepSoon(after = AUDIO_SLEEP_MS) {
+    clearTimeout(audioSleep);
+    audioSleep = setTimeout(() => {
+      audioSleep = null;
+      if (tone === null && audio.state === 'running') audio.suspend();
+    }, after);
   }
 
   function startTone(hz) {
@@ -248,6 +272,7 @@
     toneStartedAt = performance.now();
     sounds.push({ kind: 'tone', hz, ms: null });
     if (!audible() || hz <= 0) return;
+    wakeAudio();
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
     oscillator.type = 'square';
@@ -267,6 +292,7 @@
     if (tone) {
       tone.stop();
       tone = null;
+      sleepSoon();
     }
   }
 
@@ -275,6 +301,8 @@
   function bell() {
     sounds.push({ kind: 'bell' });
     if (!audible()) return;
+    wakeAudio();
+    sleepSoon(AUDIO_SLEEP_MS + 350);
     const now = audio.currentTime;
     for (const [hz, level] of [[880, 0.25], [2430, 0.08]]) {
       const oscillator = audio.createOscillator();
