@@ -6,14 +6,16 @@
 // - A program chooses its backend with UseBackend before InitConsole; the
 //   console does not own it and never picks one by itself.
 // - The console calls Start once, first of all, from InitConsole, and Stop
-//   on every way out it knows (ExitProgram, RunTimeError), just before
-//   Exit. Stop must put the host back as Start found it (modes, cursor,
-//   colours); Exit then only reports and ends.
+//   on every way out it knows (ExitProgram, RunTimeError, a break), just
+//   before Exit. Stop must put the host back as Start found it (modes,
+//   cursor, colours); Exit then only reports and ends. A backend that ends
+//   the program on its own (its host gone) calls the two itself, in that
+//   order.
 // - Every call comes from the program's one thread, in program order.
 // - Present is called after every operation that changed the model. A
 //   backend may defer showing it, but everything presented must be on the
 //   screen before any call that blocks or ends: ReadKeyCode (unless a key
-//   is already waiting), Delay, StartTone, Bell and Exit.
+//   is already waiting), Delay, StartTone, Bell and Stop.
 // - ReadKeyCode blocks until a key arrives; keys typed at any time,
 //   during a Delay included, are queued and never lost.
 // - When the host's window changes size or its contents are lost, the

@@ -135,6 +135,16 @@ job_clang() {
   run_ctest build-clang
 }
 
+# The terminal layer once more as a strict POSIX host that is not Linux
+# (macOS, the BSDs) sees it; the calls and headers those lack, each with
+# its reason, are listed in the script.
+job_strict_posix() {
+  progress "configuring build-posix"
+  cmake -S . -B build-posix -G Ninja -DQB_WERROR=ON -DQB_BUILD_TESTS=OFF \
+    -DQB_BUILD_BENCHMARKS=OFF -DQB_BUILD_FUZZERS=OFF -DQB_BUILD_TOOLS=OFF
+  scripts/strict_posix_check.sh build-posix | show 'faults'
+}
+
 # The libraries as another program meets them: installed into a prefix, then
 # used by the example through find_package and through pkg-config, and the
 # example's form run on the virtual console.
@@ -488,6 +498,7 @@ run_job "build (g++)" job_build
 run_job "tests (g++)" job_unit
 run_job "tests (g++, ASan+UBSan)" job_sanitizers
 run_job "tests (clang)" job_clang
+run_job "strict POSIX, not Linux (terminal/)" job_strict_posix
 run_job "installed libraries and example" job_installed_example
 run_job "Debian packages" job_debian_packages
 run_job "soak (a million random keys)" job_soak

@@ -224,13 +224,16 @@ int OpenRegularFile(int directory, const char* path, int flags, struct stat& inf
 // SIGXFSZ, held during the save; the failure is reported as an error, so
 // the signal it raised must not end the program afterwards.
 void TakeBackFileSizeSignal() {
-  sigset_t file_size;
-  sigemptyset(&file_size);
-  sigaddset(&file_size, SIGXFSZ);
   sigset_t pending;
   if (sigpending(&pending) != 0 || sigismember(&pending, SIGXFSZ) != 1) return;
-  const timespec no_wait{0, 0};
-  sigtimedwait(&file_size, nullptr, &no_wait);
+  // Ignoring a pending signal discards it; the action is put back at once,
+  // while the save still holds the signal back. (sigtimedwait would take
+  // it too, but not every system has it.)
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (sigaction(SIGXFSZ, &ignore, &before) == 0) sigaction(SIGXFSZ, &before, nullptr);
 }
 
 // Writes the record at the file's offset with one call: 0, the system's
