@@ -253,8 +253,10 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   // The terminal went away: end at once, never wait on it again.
+  // The modes go back here even when this comes from Stop's last flush.
   [[noreturn]] void TerminalGone(int code, const char* place) {
     gone_ = true;
+    EndTtySession();
     Stop();
     Exit(code, RunTimeErrorLine(code, place));
     std::abort();   // Exit never returns; unoptimised builds cannot see that
