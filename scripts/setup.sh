@@ -378,6 +378,8 @@ job_browser() {
 # job's own, in the build folder, and one Wine server serves every program.
 job_windows() {
   local dir="$PWD/build-windows"
+  # No display: every program here runs in a console, and nothing may open a window.
+  unset DISPLAY WAYLAND_DISPLAY
   export WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
   # A server left by an earlier run in this prefix goes first.
