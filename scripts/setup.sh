@@ -35,7 +35,7 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libfmt-dev libfast-flo
 # tones' thread), Wine to run its tests, tmux for its end-to-end test.
 if [[ "$mode" == windows || "$mode" == test ]]; then
   packages+=(g++-mingw-w64-x86-64-posix)
-  [[ "$mode" == test ]] && packages+=(wine wine64 tmux googletest)
+  [[ "$mode" == test ]] && packages+=(wine wine64 tmux)
 fi
 if [[ "$mode" != run && "$mode" != windows ]]; then
   packages+=(emscripten googletest python3)
@@ -378,6 +378,8 @@ job_browser() {
 # job's own, in the build folder, and one Wine server serves every program.
 job_windows() {
   local dir="$PWD/build-windows"
+  # No display: every program here runs in a console, and nothing may open a window.
+  unset DISPLAY WAYLAND_DISPLAY
   export WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
   # A server left by an earlier run in this prefix goes first.
@@ -397,7 +399,7 @@ job_windows() {
     wineboot || true
   fi
   build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" -DQB_BUILD_BENCHMARKS=ON
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" -DQB_BUILD_TESTS=ON -DQB_BUILD_BENCHMARKS=ON
   run_ctest "$dir"
   progress "walking through uidemo.exe under Wine"
   tests/windows/walkthrough_under_wine.sh "$dir" 2>&1 | show '^-- |passed|FAILED'
@@ -476,7 +478,8 @@ fi
 
 if [[ "$mode" == windows ]]; then
   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_TESTS=OFF >"$log_dir/windows-build.log" 2>&1 &&
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_BUILD_TESTS=OFF -DQB_BUILD_BENCHMARKS=OFF \
+    >"$log_dir/windows-build.log" 2>&1 &&
     cmake --build build-windows -j "$jobs_cpu" --target uidemo >>"$log_dir/windows-build.log" 2>&1 ||
     { tail -n 30 "$log_dir/windows-build.log"; exit 1; }
   echo "built build-windows/bin/uidemo.exe (run it in a Windows console, or: wine build-windows/bin/uidemo.exe)"

@@ -152,6 +152,9 @@ wait_for "TOTAL  9012"
 press PageUp
 wait_for "SCREEN 1 -- STRINGS"
 grep -qF "Lovell" "$work/screen" || fail "the name typed is not kept"
+press PageDown
+wait_for "SCREEN 2 -- INTEGERS"
+grep -qF -- "-999" "$work/screen" || fail "the numbers typed are not kept"
 press Escape
 wait_for "Do it again?"
 type_text "n"
