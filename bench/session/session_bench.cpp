@@ -222,21 +222,27 @@ Change Incremental(const Snapshot& before, const Snapshot& after, int columns, i
     paths[i].push_back({column, row, cost});
   };
   auto pen_before = [&](size_t i) { return i == 0 ? before.pen : items[i - 1].pen; };
+  // The cost of reaching (to_column, row) from a column to its left by
+  // writing the cells between again, in `pen`; impossible where one of them
+  // has other colours.
+  auto rewrite_to = [&](int to_column, int row, const ShownCell& pen) {
+    return [&, to_column, row](int column) {
+      int cost = 0;
+      for (int c = column; c < to_column; ++c) {
+        const ShownCell& cell = at(after, c, row);
+        if (!SameColours(cell, pen)) return kImpossible;
+        cost += Utf8Length(cell.ch);
+      }
+      return cost;
+    };
+  };
   for (size_t i = 0; i < n; ++i) {
     const Item& item = items[i];
     const ShownCell& pen = pen_before(i);
     for (const Place& from : paths[i]) {
-      auto rewrite = [&](int column) {
-        int cost = 0;
-        for (int c = column; c < item.column; ++c) {
-          const ShownCell& cell = at(after, c, item.row);
-          if (!SameColours(cell, pen)) return kImpossible;
-          cost += Utf8Length(cell.ch);
-        }
-        return cost;
-      };
       const int start = from.cost +
-                        MoveCost(from.column, from.row, item.column, item.row, rewrite) +
+                        MoveCost(from.column, from.row, item.column, item.row,
+                                 rewrite_to(item.column, item.row, pen)) +
                         PenCost(pen, item.pen);
       if (!item.blank) {
         reach(i + 1, std::min(item.column + 1, columns), item.row, start + Utf8Length(item.pen.ch));
@@ -264,17 +270,10 @@ Change Incremental(const Snapshot& before, const Snapshot& after, int columns, i
   change.least = kImpossible;
   const ShownCell& last_pen = pen_before(n);
   for (const Place& p : paths[n]) {
-    auto rewrite = [&](int column) {
-      int cost = 0;
-      for (int c = column; c < after.cursor_column; ++c) {
-        const ShownCell& cell = at(after, c, after.cursor_row);
-        if (!SameColours(cell, last_pen)) return kImpossible;
-        cost += Utf8Length(cell.ch);
-      }
-      return cost;
-    };
-    change.least = std::min(change.least, p.cost + MoveCost(p.column, p.row, after.cursor_column,
-                                                            after.cursor_row, rewrite));
+    change.least =
+        std::min(change.least,
+                 p.cost + MoveCost(p.column, p.row, after.cursor_column, after.cursor_row,
+                                   rewrite_to(after.cursor_column, after.cursor_row, last_pen)));
   }
   return change;
 }

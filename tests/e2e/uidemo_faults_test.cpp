@@ -104,6 +104,17 @@ class UidemoFaults : public ::testing::Test {
     session.Settle();
   }
 
+  // From the title to "Is this OK?" on the colour screen, blue chosen.
+  static void ToTheColoursQuestion(PtySession& session) {
+    ASSERT_NO_FATAL_FAILURE(ToTheMenu(session));
+    session.Type("4\r");
+    ASSERT_TRUE(session.WaitForText("CHANGE COLORS")) << session.ScreenText();
+    session.Settle();
+    session.Type("1\r\r");
+    ASSERT_TRUE(session.WaitForText("Is this OK? (Y/N)")) << session.ScreenText();
+    session.Settle();
+  }
+
   // Waits for the end: how long it took, and the wait status.
   struct Ending {
     std::optional<int> status;
@@ -544,13 +555,7 @@ TEST_F(UidemoFaults, ASaveBeyondTheFileSizeLimitEndsWithItsErrorNumber) {
     setrlimit(RLIMIT_FSIZE, &limit);
   };
   PtySession session({UIDEMO_PATH}, no_room);
-  ToTheMenu(session);
-  session.Type("4\r");
-  ASSERT_TRUE(session.WaitForText("CHANGE COLORS")) << session.ScreenText();
-  session.Settle();
-  session.Type("1\r\r");
-  ASSERT_TRUE(session.WaitForText("Is this OK? (Y/N)")) << session.ScreenText();
-  session.Settle();
+  ASSERT_NO_FATAL_FAILURE(ToTheColoursQuestion(session));
   session.Type("y");
   const Ending end = WaitForEnd(session);
   ASSERT_TRUE(end.status.has_value()) << "still running after the save";
@@ -587,13 +592,7 @@ TEST_F(UidemoFaults, ASaveThatFailsWhileTheTerminalReadsNothingStillEnds) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     PtySession session({UIDEMO_PATH}, no_room);
-    ToTheMenu(session);
-    session.Type("4\r");
-    ASSERT_TRUE(session.WaitForText("CHANGE COLORS")) << session.ScreenText();
-    session.Settle();
-    session.Type("1\r\r");
-    ASSERT_TRUE(session.WaitForText("Is this OK? (Y/N)")) << session.ScreenText();
-    session.Settle();
+    ASSERT_NO_FATAL_FAILURE(ToTheColoursQuestion(session));
     ASSERT_GT(session.FillOutput(), 0u);
     session.Type("y");   // the echo, the failure and the end wait on the terminal
     if (c.signal_number != 0) {

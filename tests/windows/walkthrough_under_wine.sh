@@ -97,6 +97,19 @@ press() {
 }
 type_text() { pane send-keys -t uidemo -l -- "$1"; sleep 0.15; }
 
+# From the menu to "Is this OK?" on the colour screen, with yellow text on blue
+# chosen (C-y empties the text colour's field before the 14).
+choose_yellow_on_blue() {
+  type_text "4"
+  press Enter
+  wait_for "CHANGE COLORS"
+  type_text "1"
+  press Enter C-y
+  type_text "14"
+  press Enter
+  wait_for "Is this OK? (Y/N)"
+}
+
 # wait_exit HEX: the program ended with that exit code, and the console's
 # modes and code pages are as it found them.
 wait_exit() {
@@ -174,14 +187,7 @@ press Escape
 wait_for "MAIN MENU"
 
 step "colours: confirmed, quit"
-type_text "4"
-press Enter
-wait_for "CHANGE COLORS"
-type_text "1"
-press Enter C-y
-type_text "14"
-press Enter
-wait_for "Is this OK? (Y/N)"
+choose_yellow_on_blue
 expect_attribute 34 1 1e
 type_text "y"
 wait_for "MAIN MENU"
@@ -229,14 +235,7 @@ start
 wait_for "PRESS SPACE BAR TO CONTINUE"
 press Space
 wait_for "MAIN MENU"
-type_text "4"
-press Enter
-wait_for "CHANGE COLORS"
-type_text "1"
-press Enter C-y
-type_text "14"
-press Enter
-wait_for "Is this OK? (Y/N)"
+choose_yellow_on_blue
 type_text "y"
 wait_for "Runtime error 005 at SaveSettings."
 wait_exit 5
