@@ -41,6 +41,8 @@ constexpr int kConsoleInput = 100;    // the console's input failed
 constexpr int kConsoleOutput = 101;   // its output failed
 constexpr int kNoConsole = 1;
 
+// The notice on one line, or a word a line when that does not fit.
+constexpr std::wstring_view kNoticeSentence[] = {L"Please enlarge the window to 80x25."};
 constexpr std::wstring_view kNoticeWords[] = {L"Please", L"enlarge", L"the",
                                               L"window", L"to",      L"80x25."};
 
@@ -289,17 +291,10 @@ class WindowsConsole : public ConsoleBackend {
   // sentence does not fit, and is drawn again once it is large enough.
   void ShowNotice() {
     for (int row = 0; row < window_.rows; ++row) Blank(At(0, row), window_.columns, 7);
-    std::wstring sentence;
-    for (std::wstring_view word : kNoticeWords) {
-      if (!sentence.empty()) sentence += L' ';
-      sentence += word;
-    }
-    std::vector<std::wstring> lines;
-    if (static_cast<int>(sentence.size()) <= window_.columns) {
-      lines.push_back(sentence);
-    } else {
-      for (std::wstring_view word : kNoticeWords) lines.emplace_back(word);
-    }
+    const std::span<const std::wstring_view> lines =
+        static_cast<int>(kNoticeSentence[0].size()) <= window_.columns
+            ? std::span<const std::wstring_view>(kNoticeSentence)
+            : std::span<const std::wstring_view>(kNoticeWords);
     int row = 0;
     for (; row < static_cast<int>(lines.size()) && row < window_.rows; ++row) {
       const DWORD length = static_cast<DWORD>(std::min<size_t>(
