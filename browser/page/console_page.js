@@ -553,14 +553,18 @@
         changedCells.push(index);
       }
     }
-    // Every glyph the frame needs goes on the sheet before any is copied
-    // from it: a sheet drawn on between copies is costly to read.
+    drawChanged(changedCells);
+    return changed || changedCells.length > 0;
+  }
+
+  // Every glyph the cells need goes on the sheet before any is copied
+  // from it: a sheet drawn on between copies is costly to read.
+  function drawChanged(changedCells) {
     for (const index of changedCells) {
       const look = drawn[index];
       if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
     }
     for (const index of changedCells) drawCell(index, drawn[index]);
-    return changed || changedCells.length > 0;
   }
 
   // Shows the program's screen now, in the frame being made, and notes how
@@ -606,11 +610,7 @@
         changedCells.push(index);
       }
     }
-    for (const index of changedCells) {
-      const look = drawn[index];
-      if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
-    }
-    for (const index of changedCells) drawCell(index, drawn[index]);
+    drawChanged(changedCells);
   }
   setInterval(() => {
     if (blinkFrozen) return;
