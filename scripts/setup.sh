@@ -373,6 +373,9 @@ job_browser() {
     node --test tests/browser/ 2>&1 | show '^# (pass|fail)'
 }
 
+# The Windows edition's build, for `windows` and for the job alike.
+windows_options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+
 # The Windows edition, cross-built with MinGW-w64 in build-windows and run
 # under Wine: the portable layers' tests and the backend's own, uidemo.exe
 # walked through in a console, and the ZIP package. The Wine prefix is the
@@ -399,7 +402,7 @@ job_windows() {
   else
     wineboot || true
   fi
-  build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  build "$dir" "${windows_options[@]}" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" -DQB_BUILD_TESTS=ON -DQB_BUILD_BENCHMARKS=ON
   run_ctest "$dir"
   progress "walking through uidemo.exe under Wine"
@@ -478,8 +481,8 @@ if [[ "$mode" == web ]]; then
 fi
 
 if [[ "$mode" == windows ]]; then
-  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_BUILD_TESTS=OFF -DQB_BUILD_BENCHMARKS=OFF \
+  cmake -S . -B build-windows -G Ninja "${windows_options[@]}" \
+    -DQB_BUILD_TESTS=OFF -DQB_BUILD_BENCHMARKS=OFF \
     >"$log_dir/windows-build.log" 2>&1 &&
     cmake --build build-windows -j "$jobs_cpu" --target uidemo >>"$log_dir/windows-build.log" 2>&1 ||
     { tail -n 30 "$log_dir/windows-build.log"; exit 1; }

@@ -191,13 +191,12 @@ class WindowsConsole : public ConsoleBackend {
   void WaitForInput(DWORD ms) {
     const DWORD waited = WaitForSingleObject(handles_.input, ms);
     if (waited == WAIT_TIMEOUT) return;
-    std::vector<INPUT_RECORD> records(kReadRecords);
     DWORD count = 0;
     if (waited != WAIT_OBJECT_0 ||
-        !ReadConsoleInputW(handles_.input, records.data(), kReadRecords, &count)) {
+        !ReadConsoleInputW(handles_.input, records_.data(), kReadRecords, &count)) {
       Gone(kConsoleInput, "console input");
     }
-    records.resize(count);
+    const std::span<const INPUT_RECORD> records(records_.data(), count);
     for (const INPUT_RECORD& record : records) {
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) redraw_ = true;
     }
@@ -334,6 +333,7 @@ class WindowsConsole : public ConsoleBackend {
   ScreenWriter writer_;
   ConsoleCells cells_{};
   TonePlayer tones_;
+  std::vector<INPUT_RECORD> records_ = std::vector<INPUT_RECORD>(kReadRecords);   // one read's
   std::deque<MarkedKeyCode> keys_;
   PasteSounds paste_sounds_;
   uint32_t paste_ = 0;   // the last paste's number
