@@ -396,16 +396,17 @@ void SetRecordWriter(RecordWriter writer) {
 
 bool PosixRecordFileExists(std::string_view name, int& error) {
   error = 0;
-  const std::string path(name);
   Place target;
   bool found = false;
   struct stat info {};
   // Links that lead nowhere leave only the file's own directory to clear.
-  if (FollowLinks(name, target, found, info) != 0) target = Place();
+  const bool followed = FollowLinks(name, target, found, info) == 0;
+  if (!followed) target = Place();
   RemoveLeftoversOfEarlierSaves(name, target);
-  // Only a regular file counts; anything else is not even opened.
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), O_RDWR, info);
+  // Only a regular file counts; anything else is not even opened. The walk
+  // above has already looked at what the name stands for.
+  if (!followed || !found || !S_ISREG(info.st_mode)) return false;
+  const int fd = OpenRegularFile(target.directory(), target.name(), O_RDWR | O_NOFOLLOW, info);
   if (fd < 0) return false;
   if (close(fd) != 0) error = errno;
   return true;

@@ -418,6 +418,23 @@ Change AddUpdate(const Snapshot& before, PtyProgram& p, SessionFigures& f, std::
 constexpr int64_t kFirstByteUs = 1000000;
 constexpr int64_t kQuietUs = 30000;
 
+// Waits up to `max_us` for `text`, then for the screen to settle.
+void AwaitScreen(PtyProgram& p, std::string_view text, int64_t max_us, const char* astray) {
+  if (p.WaitForText(text, max_us) < 0) Astray(p, astray);
+  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+}
+
+// Brings uidemo from its start to the first text field, for the keys of
+// the latency cycle; `slow` stretches the waits (10 for a loaded
+// machine or valgrind).
+void ToTheFirstField(PtyProgram& p, int64_t slow = 1) {
+  AwaitScreen(p, "Quarnelbrook", 3000000 * slow, "no title screen");
+  p.Type(" ");
+  AwaitScreen(p, "MAIN MENU", 2000000 * slow, "no menu");
+  p.Type("2\r");
+  AwaitScreen(p, "SCREEN 1", 2000000 * slow, "no screen 1");
+}
+
 // Runs the steps, each until the output is quiet, and adds up what each
 // kind of key cost.
 void RunSteps(PtyProgram& p, const std::vector<Step>& steps, SessionFigures& f) {
@@ -492,8 +509,7 @@ SessionFigures UidemoSession() {
   TempDir dir;
   SessionFigures f;
   PtyProgram p({options.uidemo}, Environment(dir), dir.path);
-  if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
-  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+  AwaitScreen(p, "Quarnelbrook", 3000000, "no title screen");
   AddUpdate(FreshTerminal(p.Columns(), p.Rows()), p, f, nullptr);
 
   std::vector<Step> steps = {{" ", kScreen, "MAIN MENU"}, {"2", kType}};
@@ -705,8 +721,7 @@ Spread StartupSpread(const std::vector<std::string>& args, const TempDir& dir, c
   std::vector<int64_t> startup_us;
   for (int i = 0; i < 20; ++i) {
     PtyProgram p(args, Environment(dir), dir.path);
-    if (p.WaitForText(shown, 3000000) < 0) Astray(p, astray);
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    AwaitScreen(p, shown, 3000000, astray);
     startup_us.push_back(p.LastByteUs() - p.ExecUs());
     p.Type(ending);
     p.WaitExit(3000000, nullptr);
@@ -725,23 +740,14 @@ UidemoTimes UidemoTiming() {
   TempDir dir;
   {
     PtyProgram p({options.uidemo}, Environment(dir), dir.path);
-    if (p.WaitForText("Quarnelbrook", 3000000) < 0) Astray(p, "no title screen");
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-    p.Type(" ");
-    if (p.WaitForText("MAIN MENU", 2000000) < 0) Astray(p, "no menu");
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-    p.Type("2\r");
-    if (p.WaitForText("SCREEN 1", 2000000) < 0) Astray(p, "no screen 1");
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    ToTheFirstField(p);
     t.latency = MeasureKeys(p);
     if (!p.Contains("First name:") || p.Contains("abc")) Astray(p, "latency keys went astray");
 
     p.Type("\x1b");
-    if (p.WaitForText("Do it again?", 2000000) < 0) Astray(p, "no end screen");
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    AwaitScreen(p, "Do it again?", 2000000, "no end screen");
     p.Type("N");
-    if (p.WaitForText("MAIN MENU", 2000000) < 0) Astray(p, "no menu");
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    AwaitScreen(p, "MAIN MENU", 2000000, "no menu");
     std::vector<int64_t> escape_us;
     for (int i = 0; i < 20; ++i) {
       const int64_t start = NowUs();
@@ -776,8 +782,7 @@ DialogTimes DialogTiming() {
   const DialogForm form{"LATENCY", {{"First name:", 15}}, {}};
   {
     PtyProgram p(DialogArgs(form), Environment(dir), dir.path);
-    if (p.WaitForText("LATENCY", 3000000) < 0) Astray(p, "no dialog form");
-    p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+    AwaitScreen(p, "LATENCY", 3000000, "no dialog form");
     t.latency = MeasureKeys(p);
     p.Type("\r");
     p.WaitExit(3000000, nullptr);
@@ -799,19 +804,6 @@ std::string FirstLineOf(const char* path, std::string_view prefix) {
 constexpr int kCpuCycles = 20;
 constexpr int kCpuTurns = 9;
 
-// Starts `argv` and brings it to the first text field, for the keys of
-// the latency cycle.
-void ToTheFirstField(PtyProgram& p) {
-  if (p.WaitForText("Quarnelbrook", 30000000) < 0) Astray(p, "no title screen");
-  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-  p.Type(" ");
-  if (p.WaitForText("MAIN MENU", 20000000) < 0) Astray(p, "no menu");
-  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-  p.Type("2\r");
-  if (p.WaitForText("SCREEN 1", 20000000) < 0) Astray(p, "no screen 1");
-  p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-}
-
 // Types `cycles` latency cycles; returns the keys typed.
 int TypeCycles(PtyProgram& p, int cycles, int64_t quiet_us) {
   const std::vector<std::string> cycle = LatencyCycle();
@@ -831,7 +823,7 @@ int TypeCycles(PtyProgram& p, int cycles, int64_t quiet_us) {
 double CpuPerKeyUs(const std::string& program) {
   TempDir dir;
   PtyProgram p({program}, Environment(dir), dir.path);
-  ToTheFirstField(p);
+  ToTheFirstField(p, 10);
   const int64_t start = p.CpuNs();
   const int keys = TypeCycles(p, kCpuCycles, kLatencyQuietUs);
   const int64_t end = p.CpuNs();
@@ -853,14 +845,12 @@ double InstructionsPerKey(const std::string& program) {
     {
       PtyProgram p({kValgrind, "--tool=callgrind", "--callgrind-out-file=" + counts, program},
                    Environment(dir), dir.path);
-      ToTheFirstField(p);
+      ToTheFirstField(p, 10);
       if (run == 1) keys = TypeCycles(p, 4, 30000);
       p.Type("\x1b");
-      if (p.WaitForText("Do it again?", 20000000) < 0) Astray(p, "no end screen");
-      p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+      AwaitScreen(p, "Do it again?", 20000000, "no end screen");
       p.Type("N");
-      if (p.WaitForText("MAIN MENU", 20000000) < 0) Astray(p, "no menu");
-      p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
+      AwaitScreen(p, "MAIN MENU", 20000000, "no menu");
       p.Type("\x1b");
       if (p.WaitForText("QUIT NOW?", 20000000) < 0) Astray(p, "no quit question");
       p.Type("Y");

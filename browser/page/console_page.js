@@ -132,27 +132,25 @@
     return keys.length - keysRead;
   }
 
+  function dropKeys() {
+    keys.length = 0;
+    keyPastes.length = 0;
+    keysRead = 0;
+  }
+
   // The next key, and the paste it came in as `lastKeyPaste`.
   function nextKey() {
     const code = keys[keysRead];
     lastKeyPaste = keyPastes[keysRead];
     ++keysRead;
     if (keysRead === keys.length) {
-      keys.length = 0;
-      keyPastes.length = 0;
-      keysRead = 0;
+      dropKeys();
     } else if (keysRead >= 4096 && keysRead * 2 >= keys.length) {
       keys.splice(0, keysRead);
       keyPastes.splice(0, keysRead);
       keysRead = 0;
     }
     return code;
-  }
-
-  function dropKeys() {
-    keys.length = 0;
-    keyPastes.length = 0;
-    keysRead = 0;
   }
 
   // `at` is when the browser took the key, on the clock of performance.now();
@@ -180,10 +178,11 @@
   // With text selected on the page (the screen's or the help's), Ctrl+C and
   // Ctrl+Insert copy it, as anywhere else, and do not reach the program.
   function isCopyOfSelection(e) {
-    const copyKey = (e.ctrlKey && !e.altKey && !e.shiftKey && e.code === 'KeyC') ||
-      (e.ctrlKey && !e.altKey && !e.shiftKey && e.key === 'Insert');
+    if (!e.ctrlKey || e.altKey || e.shiftKey || (e.code !== 'KeyC' && e.key !== 'Insert')) {
+      return false;
+    }
     const selection = window.getSelection();
-    return copyKey && selection !== null && selection.toString() !== '';
+    return selection !== null && selection.toString() !== '';
   }
 
   document.addEventListener('keydown', (e) => {
@@ -553,14 +552,18 @@
         changedCells.push(index);
       }
     }
-    // Every glyph the frame needs goes on the sheet before any is copied
-    // from it: a sheet drawn on between copies is costly to read.
+    drawChanged(changedCells);
+    return changed || changedCells.length > 0;
+  }
+
+  // Every glyph the cells need goes on the sheet before any is copied
+  // from it: a sheet drawn on between copies is costly to read.
+  function drawChanged(changedCells) {
     for (const index of changedCells) {
       const look = drawn[index];
       if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
     }
     for (const index of changedCells) drawCell(index, drawn[index]);
-    return changed || changedCells.length > 0;
   }
 
   // Shows the program's screen now, in the frame being made, and notes how
@@ -606,11 +609,7 @@
         changedCells.push(index);
       }
     }
-    for (const index of changedCells) {
-      const look = drawn[index];
-      if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
-    }
-    for (const index of changedCells) drawCell(index, drawn[index]);
+    drawChanged(changedCells);
   }
   setInterval(() => {
     if (blinkFrozen) return;

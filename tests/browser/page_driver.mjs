@@ -6,6 +6,7 @@ import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const COLUMNS = 80;
@@ -99,6 +100,24 @@ export async function withPage(browser, url, steps, options) {
   }
 }
 
+// For a test file: one server and one browser for all its tests, started
+// before the first and ended after the last; `onPage` gives each test a
+// page of its own.
+export function sharedBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve();
+    shared.chromium = await launch();
+  });
+  after(async () => {
+    await shared.chromium?.close();
+    shared.server?.close();
+  });
+  shared.onPage = (steps, options) =>
+    withPage(shared.chromium.browser, shared.server.url, steps, options);
+  return shared;
+}
+
 // Waits until the program waits for a key with nothing left to show, or has
 // ended.
 export async function settle(page) {
@@ -137,6 +156,18 @@ export async function typeCodes(page, codes) {
 
 export async function typeText(page, text) {
   await typeCodes(page, [...text].map((ch) => ch.charCodeAt(0)));
+}
+
+// Presses the keys, then waits for the program.
+export async function press(page, ...keys) {
+  for (const key of keys) await page.keyboard.press(key);
+  await settle(page);
+}
+
+// Types the text, then waits for the program.
+export async function type(page, text) {
+  await typeText(page, text);
+  await settle(page);
 }
 
 export async function screenOf(page) {

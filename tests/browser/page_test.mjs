@@ -7,35 +7,17 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
 import {
-  PICTURE_VIEWPORT, colorsAt, differences, expectedScreens, launch, pictureOf, pixelsDifferingFrom,
-  rowText,
-  screenOf, serve, settle, typeCodes, typeText, withPage,
+  PICTURE_VIEWPORT, colorsAt, differences, expectedScreens, pictureOf, pixelsDifferingFrom, press,
+  rowText, screenOf, settle, sharedBrowser, type, typeCodes,
 } from './page_driver.mjs';
 
 const picturesDir = resolve(new URL('../../docs/browser', import.meta.url).pathname);
 
-let server;
-let chromium;
-before(async () => {
-  server = await serve();
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const { onPage } = sharedBrowser();
 
-async function press(page, ...keys) {
-  for (const key of keys) await page.keyboard.press(key);
-  await settle(page);
-}
-async function type(page, text) {
-  await typeText(page, text);
-  await settle(page);
-}
 async function withCtrl(page, key) {
   await page.keyboard.down('Control');
   await page.keyboard.press(key);
@@ -45,10 +27,6 @@ async function withCtrl(page, key) {
 const trimmed = (text) => text.replace(/ +$/, '');
 const textOf = (screen) => Array.from({ length: 25 }, (_, row) => rowText(screen, row + 1)).join('\n');
 
-// Each test on a page of its own, closed however the test ends.
-function onPage(steps, options) {
-  return withPage(chromium.browser, server.url, steps, options);
-}
 async function toMenu(page) {
   await press(page, 'Space');
   assert.match(rowText(await screenOf(page), 4), /MAIN MENU/);

@@ -5,34 +5,15 @@
 //
 //   node --test tests/browser/           (QB_WEB_DIR)
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
 import {
-  COLUMNS, colorsAt, launch, rowText, screenOf, serve, settle, typeText, withPage,
+  COLUMNS, colorsAt, press, rowText, screenOf, settle, sharedBrowser, type,
 } from './page_driver.mjs';
 
-let server;
-let chromium;
-before(async () => {
-  server = await serve();
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const shared = sharedBrowser();
+const { onPage } = shared;
 
-function onPage(steps, options) {
-  return withPage(chromium.browser, server.url, steps, options);
-}
-async function press(page, ...keys) {
-  for (const key of keys) await page.keyboard.press(key);
-  await settle(page);
-}
-async function type(page, text) {
-  await typeText(page, text);
-  await settle(page);
-}
 async function paste(page, text) {
   await page.evaluate((t) => {
     const data = new DataTransfer();
@@ -335,7 +316,7 @@ describe('selection and copy', () => {
 
   it('text dragged over with the mouse is copied by Ctrl+C; with nothing selected Ctrl+C goes to the program', async () => {
     await onPage(async ({ page, context }) => {
-      await context.overridePermissions(server.url, ['clipboard-read', 'clipboard-sanitized-write']);
+      await context.overridePermissions(shared.server.url, ['clipboard-read', 'clipboard-sanitized-write']);
       await press(page, 'Space');
       const from = await cellPoint(page, 26, 3, 0.2);   // "USER INTERFACE DEMONSTRATION"
       const to = await cellPoint(page, 44, 4, 0.8);     // down to the end of "MAIN MENU"
