@@ -41,7 +41,8 @@ string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 
 # The headers a program of ours may include; the rest of a layer's headers
 # are its own and stay in the tree.
-set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h)
+set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h
+  small_window_notice.h)
 set(QB_PRIVATE_HEADERS_terminal escape_wait.h key_decoder.h record_files.h
   speaker.h terminal_description.h terminal_renderer.h tty_session.h)
 set(QB_PRIVATE_HEADERS_windows console_session.h key_translation.h record_files.h screen_writer.h

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/pc_palette.h"
+#include "console/small_window_notice.h"
 
 namespace quarnelbrook::detail {
 
@@ -568,19 +570,14 @@ void TerminalRenderer::PutControl(std::string_view control, std::string& out) {
 }
 
 std::string TerminalRenderer::Notice(int columns, int rows) {
-  static constexpr std::string_view kWide[] = {"Please enlarge the window to 80x24."};
-  static constexpr std::string_view kNarrow[] = {"Please", "enlarge", "the",
-                                                 "window", "to",      "80x24."};
   std::string out = "\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
-  const bool wide = columns >= static_cast<int>(kWide[0].size());
-  const std::string_view* lines = wide ? kWide : kNarrow;
-  const int count = wide ? 1 : static_cast<int>(std::size(kNarrow));
-  notice_rows_ = std::max(std::min(count, rows), 0);
-  for (int i = 0; i < count && i < rows; ++i) {
+  const std::vector<std::string> lines = SmallWindowNotice(kMinTerminalRows, columns, rows);
+  notice_rows_ = static_cast<int>(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
     out += "\x1b[";
-    AppendNumber(i + 1, out);
+    AppendNumber(static_cast<int>(i) + 1, out);
     out += "H";
-    out += lines[i].substr(0, static_cast<size_t>(std::max(columns, 0)));
+    out += lines[i];
   }
   return out;
 }

@@ -19,6 +19,7 @@
 
 #include "console/console_backend.h"
 #include "console/paste_sounds.h"
+#include "console/small_window_notice.h"
 #include "windows/console_session.h"
 #include "windows/key_translation.h"
 #include "windows/record_files.h"
@@ -40,11 +41,6 @@ constexpr DWORD kReadRecords = 512;
 constexpr int kConsoleInput = 100;    // the console's input failed
 constexpr int kConsoleOutput = 101;   // its output failed
 constexpr int kNoConsole = 1;
-
-// The notice on one line, or a word a line when that does not fit.
-constexpr std::wstring_view kNoticeSentence[] = {L"Please enlarge the window to 80x25."};
-constexpr std::wstring_view kNoticeWords[] = {L"Please", L"enlarge", L"the",
-                                              L"window", L"to",      L"80x25."};
 
 // The part of the screen buffer the window shows.
 struct ConsoleWindow {
@@ -297,17 +293,14 @@ class WindowsConsole : public ConsoleBackend {
   // sentence does not fit, and is drawn again once it is large enough.
   void ShowNotice() {
     for (int row = 0; row < window_.rows; ++row) Blank(At(0, row), window_.columns, 7);
-    const std::span<const std::wstring_view> lines =
-        static_cast<int>(kNoticeSentence[0].size()) <= window_.columns
-            ? std::span<const std::wstring_view>(kNoticeSentence)
-            : std::span<const std::wstring_view>(kNoticeWords);
+    const std::vector<std::string> lines =
+        SmallWindowNotice(kScreenRows, window_.columns, window_.rows);
     int row = 0;
-    for (; row < static_cast<int>(lines.size()) && row < window_.rows; ++row) {
-      const DWORD length = static_cast<DWORD>(std::min<size_t>(
-          lines[static_cast<size_t>(row)].size(), static_cast<size_t>(window_.columns)));
+    for (const std::string& line : lines) {
+      const std::wstring wide(line.begin(), line.end());
       DWORD done = 0;
-      WriteConsoleOutputCharacterW(handles_.output, lines[static_cast<size_t>(row)].data(), length,
-                                   At(0, row), &done);
+      WriteConsoleOutputCharacterW(handles_.output, wide.data(), static_cast<DWORD>(wide.size()),
+                                   At(0, row++), &done);
     }
     SetConsoleCursorPosition(handles_.output, At(0, std::min(row, window_.rows - 1)));
     notice_shown_ = true;
