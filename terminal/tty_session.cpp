@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/syscall.h>
 #endif
@@ -44,6 +45,11 @@ volatile sig_atomic_t raw_active = 0;
 volatile sig_atomic_t redraw_pending = 0;
 volatile sig_atomic_t ending = 0;   // on the way out: a continue must not go raw again
 int wake_pipe[2] = {-1, -1};
+// The terminal opened again for reading keys: an open file of our own, so
+// that a handler may make it non-blocking to end the wait for a key. Its
+// flags as they are while the program waits; -1 where it could not be opened.
+int key_input = -1;
+int key_input_flags = 0;
 
 // What goes out when the terminal is given back: where the program leaves
 // the cursor, then the restore string. Two slots: a handler reads the one in
@@ -144,9 +150,12 @@ void RestoreAtEnd() {
   RestoreTerminal(RestoreWait::kWhileTaken);
 }
 
+// A read about to wait, or waiting, for a key returns at once: the flag
+// is checked when the read starts, however near the signal came.
 void WakeReader() {
   const char byte = 0;
   (void)!write(wake_pipe[1], &byte, 1);
+  if (key_input >= 0) (void)fcntl(key_input, F_SETFL, key_input_flags | O_NONBLOCK);
 }
 
 // The flag goes up first: a signal between the two steps must restore.
@@ -345,6 +354,26 @@ bool OpenWakePipe(int ends[2]) {
 #endif
 }
 
+// Standard input's file is shared with the shell, which must not find it
+// non-blocking; a second open of the same terminal is ours alone.
+void OpenKeyInput() {
+  char path[256];
+  if (ttyname_r(STDIN_FILENO, path, sizeof path) != 0) return;
+  const int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened {};
+  struct stat standard {};
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) != 0 || fstat(fd, &opened) != 0 ||
+      fstat(STDIN_FILENO, &standard) != 0 || opened.st_rdev != standard.st_rdev ||
+      !S_ISCHR(opened.st_mode)) {
+    close(fd);
+    return;
+  }
+  key_input_flags = flags;
+  key_input = fd;
+}
+
 }   // namespace
 
 void WriteWithin(int fd, const char* data, size_t size, int wait_ms,
@@ -478,6 +507,7 @@ bool StartTtySession() {
   if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
   raw_modes = RawModes(saved_modes);
   if (!OpenWakePipe(wake_pipe)) return false;
+  OpenKeyInput();
   InstallHandlers();
   return EnterRawMode();
 }
@@ -492,6 +522,31 @@ bool TtyTaken() {
 
 int WakeDescriptor() {
   return wake_pipe[0];
+}
+
+int KeyDescriptor() {
+  return key_input >= 0 ? key_input : STDIN_FILENO;
+}
+
+ssize_t ReadKeys(char* bytes, size_t size) {
+  if (key_input < 0) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, -1);
+    if (ready < 0) return errno == EINTR ? 0 : -1;
+    if ((fds[0].revents & POLLIN) == 0) {
+      return (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? -1 : 0;
+    }
+  }
+  const ssize_t n = read(KeyDescriptor(), bytes, size);
+  if (n > 0) return n;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    // A handler's wake-up: the next read waits again. A signal from here on
+    // sets the flag the caller looks at before it reads.
+    if (key_input >= 0) (void)fcntl(key_input, F_SETFL, key_input_flags);
+    return 0;
+  }
+  if (n < 0 && errno == EINTR) return 0;
+  return -1;
 }
 
 bool ReadWindowSize(int& columns, int& rows) {

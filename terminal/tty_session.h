@@ -53,6 +53,19 @@ bool TtyTaken();
 // resize, a return from a stop); -1 before the session starts.
 int WakeDescriptor();
 
+// The terminal's input as the program reads its keys: a file of the
+// session's own where it could open the terminal again, standard input
+// otherwise.
+int KeyDescriptor();
+
+// Waits for what the terminal sends and reads it into `bytes`: how many
+// bytes came; 0 when a signal's wake-up (see WakeDescriptor) ended the wait
+// first, or when only a wake-up is waiting; -1 when the terminal is gone.
+// The caller looks for a redraw request before each call. With a file of
+// its own this is the one call to the system the wait takes; a wake-up
+// then makes that read return, wherever the signal came.
+ssize_t ReadKeys(char* bytes, size_t size);
+
 // True once per such request since the last call; empties the wake pipe.
 bool TakeRedrawRequest();
 

@@ -804,31 +804,37 @@ std::string FirstLineOf(const char* path, std::string_view prefix) {
 constexpr int kCpuCycles = 20;
 constexpr int kCpuTurns = 9;
 
-// Types `cycles` latency cycles; returns the keys typed.
-int TypeCycles(PtyProgram& p, int cycles, int64_t quiet_us) {
+// Types `cycles` latency cycles; returns the keys typed. With `cpu_us`,
+// the CPU time each key cost the program, in microseconds, read from the
+// scheduler once the program waits again.
+int TypeCycles(PtyProgram& p, int cycles, int64_t quiet_us, std::vector<double>* cpu_us = nullptr) {
   const std::vector<std::string> cycle = LatencyCycle();
+  int64_t before = cpu_us ? p.CpuNs() : 0;
   for (int n = 0; n < cycles; ++n) {
     for (const std::string& key : cycle) {
       Press(p, key);
       p.ReadUntilQuiet(kFirstByteUs, quiet_us);
+      if (cpu_us) {
+        const int64_t after = p.CpuNs();
+        if (before < 0 || after < 0) Astray(p, "no CPU time for the program");
+        cpu_us->push_back(static_cast<double>(after - before) / 1000);
+        before = after;
+      }
     }
   }
   if (!p.Contains("First name:") || p.Contains("abc")) Astray(p, "CPU keys went astray");
   return cycles * static_cast<int>(cycle.size());
 }
 
-// The CPU time one key of the latency cycle costs the program, in
-// microseconds: its own code and the kernel's on its behalf, from the
-// scheduler's count over kCpuCycles cycles.
-double CpuPerKeyUs(const std::string& program) {
+// The CPU time of each key of the latency cycle, kCpuCycles cycles of it:
+// the program's own code and the kernel's on its behalf, in microseconds.
+// Per key, so that a key the machine's load or a timer happened to fall
+// on counts as one key, not as a twentieth of a turn.
+void CpuPerKeyUs(const std::string& program, std::vector<double>& cpu_us) {
   TempDir dir;
   PtyProgram p({program}, Environment(dir), dir.path);
   ToTheFirstField(p, 10);
-  const int64_t start = p.CpuNs();
-  const int keys = TypeCycles(p, kCpuCycles, kLatencyQuietUs);
-  const int64_t end = p.CpuNs();
-  if (start < 0 || end < 0) Astray(p, "no CPU time for the program");
-  return static_cast<double>(end - start) / 1000 / keys;
+  TypeCycles(p, kCpuCycles, kLatencyQuietUs, &cpu_us);
 }
 
 // The instructions the program itself runs for one key, counted by
@@ -863,32 +869,29 @@ double InstructionsPerKey(const std::string& program) {
   return (totals[1] - totals[0]) / keys;
 }
 
-struct Median {
-  double median = 0, min = 0, max = 0;
-};
-
-Median MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values[values.size() / 2], values.front(), values.back()};
-}
-
 double Ratio(double a, double b) {
   return b > 0 ? a / b : 0;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(p / 100 * static_cast<double>(values.size() - 1))];
 }
 
 // Both programs in turns, so that the machine's load falls on both alike.
 void PrintCpuPerKey() {
   std::vector<double> now, before;
   for (int turn = 0; turn < kCpuTurns; ++turn) {
-    now.push_back(CpuPerKeyUs(options.uidemo));
-    before.push_back(CpuPerKeyUs(options.baseline));
+    CpuPerKeyUs(options.uidemo, now);
+    CpuPerKeyUs(options.baseline, before);
   }
-  const Median a = MedianOf(now), b = MedianOf(before);
-  std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "uidemo: CPU per key, turns", kCpuTurns,
-              a.median, a.min, a.max);
-  std::printf("%-44s %5d   median %7.1f us (%.1f-%.1f)\n", "baseline: CPU per key, turns",
-              kCpuTurns, b.median, b.min, b.max);
-  std::printf("%-44s         %.3f\n", "CPU per key, uidemo / baseline", Ratio(a.median, b.median));
+  for (const auto& [name, keys] : {std::pair{"uidemo", &now}, std::pair{"baseline", &before}}) {
+    std::printf("%-44s %5zu   median %7.1f us (quartiles %.1f-%.1f)\n",
+                (std::string(name) + ": CPU per key, keys").c_str(), keys->size(),
+                Percentile(*keys, 50), Percentile(*keys, 25), Percentile(*keys, 75));
+  }
+  std::printf("%-44s         %.3f\n", "CPU per key, uidemo / baseline",
+              Ratio(Percentile(now, 50), Percentile(before, 50)));
   const double own = InstructionsPerKey(options.uidemo);
   const double earlier = InstructionsPerKey(options.baseline);
   if (own > 0 && earlier > 0) {

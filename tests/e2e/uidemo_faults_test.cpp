@@ -77,8 +77,8 @@ bool HasEnded(pid_t pid) {
          stat[name_end + 2] == 'Z' || stat[name_end + 2] == 'X';
 }
 
-constexpr long kSysWrite = 1, kSysPoll = 7, kSysNanosleep = 35, kSysClockNanosleep = 230,
-               kSysPpoll = 271;
+constexpr long kSysRead = 0, kSysWrite = 1, kSysPoll = 7, kSysNanosleep = 35,
+               kSysClockNanosleep = 230, kSysPpoll = 271;
 
 // Starts the program with a signal ignored from the start, as under nohup.
 PtyOptions IgnoringSignal(int signal_number) {
@@ -277,7 +277,9 @@ TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {
     const double cpu_before = ChildrenCpuSeconds();
     PtySession session({UIDEMO_PATH}, StartOptions(ignored));
     ToTheMenu(session);
-    ASSERT_TRUE(WaitUntilBlockedIn(session.Pid(), {kSysPoll, kSysPpoll}, 2000))
+    // The wait for a key is a read of its own; a poll where the terminal
+    // could not be opened again.
+    ASSERT_TRUE(WaitUntilBlockedIn(session.Pid(), {kSysRead, kSysPoll, kSysPpoll}, 2000))
         << "not waiting for a key";
 
     ExpectAHangUpEndsItAtOnce(session, ignored, cpu_before);

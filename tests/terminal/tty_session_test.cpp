@@ -1,13 +1,25 @@
 // The restore string written to a terminal that is stuck: whatever part of
 // it the terminal takes at first, the terminal reads the whole of it next.
+// The wait for a key, ended by a resize however near the read it comes.
 #include "terminal/tty_session.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
+
+#include "tests/support/wait_status.h"
 
 using namespace quarnelbrook::detail;
 
@@ -76,6 +88,87 @@ TEST(TtySessionTest, ATerminalThatTakesNothingIsGivenUpOn) {
   WriteWithin(1, "\x1b[0m", 4, 20, kStuckOutput);
   EXPECT_EQ(terminal.queued, "");
   EXPECT_EQ(terminal.discards, 1);
+}
+
+// What the child on the pseudo-terminal found; 0 when all held.
+enum WakeFault {
+  kNoSession = 10,
+  kReadNotEnded,   // a wake-up before the read, and the read waited on
+  kNoRedrawRequest,
+  kLeftNonBlocking,   // the wait after a wake-up would spin
+  kKeyLost,
+  kWaitNotEnded,   // a wake-up during the read, and the read waited on
+};
+
+void Interrupt(pthread_t reader) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pthread_kill(reader, SIGWINCH);
+}
+
+// In a child whose standard input and output are the pty's other side.
+[[noreturn]] void WaitForKeysAcrossWakeUps() {
+  if (!StartTtySession()) _exit(kNoSession);
+  char bytes[16];
+  // The signal lands after the caller looked for a redraw request and
+  // before it reads: the read must not wait for a key.
+  raise(SIGWINCH);
+  if (ReadKeys(bytes, sizeof bytes) != 0) _exit(kReadNotEnded);
+  if (!TakeRedrawRequest()) _exit(kNoRedrawRequest);
+  if ((fcntl(KeyDescriptor(), F_GETFL) & O_NONBLOCK) != 0) _exit(kLeftNonBlocking);
+  // The parent types "k" once it sees the "r" below.
+  if (write(STDOUT_FILENO, "r", 1) != 1) _exit(kNoSession);
+  if (ReadKeys(bytes, sizeof bytes) != 1 || bytes[0] != 'k') _exit(kKeyLost);
+  // A resize while the read waits ends it too.
+  std::thread interrupter(Interrupt, pthread_self());
+  const ssize_t n = ReadKeys(bytes, sizeof bytes);
+  interrupter.join();
+  if (n != 0 || !TakeRedrawRequest()) _exit(kWaitNotEnded);
+  EndTtySession();
+  _exit(0);
+}
+
+TEST(TtySessionTest, AWakeUpEndsTheWaitForAKeyWhereverItComes) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(master);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    close(slave);
+    WaitForKeysAcrossWakeUps();
+  }
+  close(slave);
+  std::string seen;
+  int status = 0;
+  bool typed = false;
+  const timespec start = [] {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+  }();
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  for (;;) {
+    char bytes[256];
+    const ssize_t n = read(master, bytes, sizeof bytes);
+    if (n > 0) seen.append(bytes, static_cast<size_t>(n));
+    if (!typed && seen.find('r') != std::string::npos) {
+      typed = write(master, "k", 1) == 1;
+    }
+    if (waitpid(child, &status, WNOHANG) == child) break;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec > 10) {   // a wait that never ended
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
 }
 
 }   // namespace
