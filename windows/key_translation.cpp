@@ -1,5 +1,7 @@
 #include "windows/key_translation.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 #include "console/pc_keys.h"
 
@@ -90,7 +92,12 @@ PcKeyCodes TranslateKey(const KEY_EVENT_RECORD& key) {
   return Typed(typed);
 }
 
-bool TranslateRead(std::span<const INPUT_RECORD> records, uint32_t paste,
+int TypedAtMost(uint64_t busy_ms) {
+  constexpr uint64_t kQuickestKeyMs = 30;
+  return static_cast<int>(std::min<uint64_t>(1 + busy_ms / kQuickestKeyMs, 1 << 20));
+}
+
+bool TranslateRead(std::span<const INPUT_RECORD> records, uint32_t paste, int typed_at_most,
                    std::vector<MarkedKeyCode>& out) {
   const size_t first = out.size();
   int typed = 0;   // records that typed a character; a key held down is one
@@ -104,7 +111,7 @@ bool TranslateRead(std::span<const INPUT_RECORD> records, uint32_t paste,
       for (int i = 0; i < codes.count; ++i) out.push_back({codes.codes[i], 0});
     }
   }
-  if (typed < 2) return false;
+  if (typed <= typed_at_most) return false;
   for (size_t i = first; i < out.size(); ++i) out[i].paste = paste;
   return true;
 }

@@ -27,12 +27,17 @@ struct MarkedKeyCode {
   friend bool operator==(const MarkedKeyCode&, const MarkedKeyCode&) = default;
 };
 
+// The most characters a person types while the program is busy for
+// `busy_ms` without waiting for input: one, and one more for each 30 ms,
+// quicker than the fastest repeat of a key held down.
+int TypedAtMost(uint64_t busy_ms);
+
 // The key codes of input records read at once, repeats counted, appended to
 // `out`. A console puts a pasted text into its input at once, where a
-// person's keys come a read at a time: the codes of a read that brings more
-// than one typed character (a key held down is one) are marked with
-// `paste`, the others with 0. True when they were.
-bool TranslateRead(std::span<const INPUT_RECORD> records, uint32_t paste,
+// person's keys come a few at a time: the codes of a read that brings more
+// than `typed_at_most` typed characters (a key held down is one) are marked
+// with `paste`, the others with 0. True when they were.
+bool TranslateRead(std::span<const INPUT_RECORD> records, uint32_t paste, int typed_at_most,
                    std::vector<MarkedKeyCode>& out);
 
 }   // namespace quarnelbrook::detail

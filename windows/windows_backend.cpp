@@ -191,7 +191,13 @@ class WindowsConsole : public ConsoleBackend {
   // Waits up to `ms` for input and reads what came: keys into the queue, a
   // change of the buffer's size as a redraw.
   void WaitForInput(DWORD ms) {
+    // Keys already waiting were typed while the program was busy: a person
+    // may have typed a few of them since the last wait.
+    DWORD waiting = 0;
+    const bool typed_ahead = GetNumberOfConsoleInputEvents(handles_.input, &waiting) && waiting > 0;
+    const int typed_at_most = typed_ahead ? TypedAtMost(GetTickCount64() - last_wait_end_) : 1;
     const DWORD waited = WaitForSingleObject(handles_.input, ms);
+    last_wait_end_ = GetTickCount64();
     if (waited == WAIT_TIMEOUT) return;
     DWORD count = 0;
     if (waited != WAIT_OBJECT_0 ||
@@ -205,7 +211,7 @@ class WindowsConsole : public ConsoleBackend {
     // A read after one that a paste filled holds the rest of that paste.
     std::vector<MarkedKeyCode> codes;
     const uint32_t paste = paste_continues_ ? paste_ : paste_ + 1;
-    bool pasted = TranslateRead(records, paste, codes);
+    bool pasted = TranslateRead(records, paste, typed_at_most, codes);
     if (paste_continues_) {
       for (MarkedKeyCode& code : codes) code.paste = paste;
       pasted = true;
@@ -333,6 +339,7 @@ class WindowsConsole : public ConsoleBackend {
   PasteSounds paste_sounds_;
   uint32_t paste_ = 0;   // the last paste's number
   bool paste_continues_ = false;
+  ULONGLONG last_wait_end_ = 0;   // when the program last stopped waiting for input
   const ScreenModel* shown_ = nullptr;
   int border_shown_ = -1;
   bool started_ = false;

@@ -116,11 +116,31 @@ TEST(KeyTranslationTest, AReadOfMoreThanOneTypedCharacterIsAPaste) {
   };
   for (const Case& c : kCases) {
     std::vector<MarkedKeyCode> codes = {{'x', 0}};   // what the queue held before stays
-    const bool pasted = TranslateRead(c.records, 7, codes);
+    const bool pasted = TranslateRead(c.records, 7, 1, codes);
     std::vector<MarkedKeyCode> expected = {{'x', 0}};
     expected.insert(expected.end(), c.codes.begin(), c.codes.end());
     EXPECT_EQ(codes, expected) << c.what;
     EXPECT_EQ(pasted, c.codes.back().paste != 0) << c.what;
+  }
+}
+
+// Keys typed while the program was busy come in one read too: as many as a
+// person could have typed by then are keys, more are a paste.
+TEST(KeyTranslationTest, KeysTypedWhileTheProgramWasBusyAreNoPaste) {
+  const std::vector<INPUT_RECORD> three = {KeyRecord(true, 'A', L'a'), KeyRecord(false, 'A', L'a'),
+                                           KeyRecord(true, 'B', L'b'), KeyRecord(true, 'C', L'c')};
+  struct Case {
+    uint64_t busy_ms;
+    bool pasted;
+  };
+  const Case kCases[] = {{0, true}, {59, true}, {60, false}, {100, false}, {5000, false}};
+  for (const Case& c : kCases) {
+    std::vector<MarkedKeyCode> codes;
+    EXPECT_EQ(TranslateRead(three, 7, TypedAtMost(c.busy_ms), codes), c.pasted)
+        << "busy for " << c.busy_ms << " ms";
+    const uint32_t paste = c.pasted ? 7 : 0;
+    EXPECT_EQ(codes, (std::vector<MarkedKeyCode>{{'a', paste}, {'b', paste}, {'c', paste}}))
+        << "busy for " << c.busy_ms << " ms";
   }
 }
 
