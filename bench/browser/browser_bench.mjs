@@ -7,7 +7,9 @@
 // (its event timing). Prints them; it checks nothing. With a folder given, it also
 // draws each design's main menu there, for comparing their looks.
 //
-//   node bench/browser/browser_bench.mjs [PICTURES_DIR]   (QB_WEB_DIR: build-wasm/web)
+// With --floor, only the part beside a bare page.
+//
+//   node bench/browser/browser_bench.mjs [--floor] [PICTURES_DIR]   (QB_WEB_DIR: build-wasm/web)
 import { mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -19,7 +21,9 @@ import {
 const LOADS = 20;
 const MANY_KEYS = 10000;
 const repository = resolve(new URL('../..', import.meta.url).pathname);
-const picturesDir = process.argv[2] ? resolve(process.argv[2]) : null;
+const floorOnly = process.argv.includes('--floor');
+const picturesArgument = process.argv.slice(2).find((argument) => argument !== '--floor');
+const picturesDir = picturesArgument ? resolve(picturesArgument) : null;
 
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -175,22 +179,30 @@ async function measure(chromium, design) {
 }
 
 // The CPU time per second of a page left alone, over IDLE_MS: its main
-// thread's (TaskDuration), and the browser's whole (every process,
-// SystemInfo.getProcessInfo; one page is open at a time).
+// thread's (TaskDuration), the browser's whole (every process,
+// SystemInfo.getProcessInfo; one page is open at a time), and the whole
+// split by the kind of process. A process is matched by its id: one that
+// ends while measuring (a closed page's) takes nothing off the sum.
 const IDLE_MS = 5000;
+const PROCESS_KINDS = ['renderer', 'GPU', 'browser'];   // the rest: services
 async function idleCpu(page) {
   const browserSession = await page.browser().target().createCDPSession();
-  const allProcesses = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
-    .processInfo.reduce((sum, process) => sum + process.cpuTime, 0);
+  const processes = async () => new Map((await browserSession.send('SystemInfo.getProcessInfo'))
+    .processInfo.map((process) => [process.id, process]));
   const before = await page.metrics();
-  const allBefore = await allProcesses();
+  const processesBefore = await processes();
   await new Promise((done) => setTimeout(done, IDLE_MS));
   const after = await page.metrics();
-  const allAfter = await allProcesses();
+  const processesAfter = await processes();
   await browserSession.detach();
   const perSecond = (seconds) => seconds * 1000 / (IDLE_MS / 1000);
+  const kinds = Object.fromEntries([...PROCESS_KINDS, 'services'].map((kind) => [kind, 0]));
+  for (const [id, process] of processesAfter) {
+    const kind = PROCESS_KINDS.includes(process.type) ? process.type : 'services';
+    kinds[kind] += perSecond(process.cpuTime - (processesBefore.get(id)?.cpuTime ?? 0));
+  }
   return { mainThread: perSecond(after.TaskDuration - before.TaskDuration),
-    browser: perSecond(allAfter - allBefore) };
+    browser: Object.values(kinds).reduce((sum, time) => sum + time, 0), kinds };
 }
 
 // The bare page in a browsing context of its own, in the page's viewport.
@@ -255,7 +267,7 @@ const chromium = await launch();
 try {
   console.log(`browser bench: ${(await chromium.browser.version())}, ${LOADS} loads, ` +
     `one session, ${MANY_KEYS} keys`);
-  for (const design of DESIGNS) {
+  for (const design of floorOnly ? [] : DESIGNS) {
     const { loads, latencies, memory, weight } = await measure(chromium, design);
     const drawn = latencies.keyToDrawnMs;
     const frames = latencies.keyToFrameMs;
@@ -292,6 +304,13 @@ try {
       `bare with one cell blinking ${range(idle('blinking', part))}, ratio ` +
       `${(median(idle('page', part)) / median(idle('blinking', part))).toFixed(2)}`);
   }
+  // The whole browser's median turn of each page, by the kind of process.
+  const medianTurn = (which) => floor.map((f) => f[which].idle)
+    .sort((a, b) => a.browser - b.browser)[Math.floor(floor.length / 2)];
+  const split = (which) => Object.entries(medianTurn(which).kinds)
+    .map(([kind, time]) => `${kind} ${ms(time)}`).join(', ');
+  console.log(`  the whole browser's median turn by process: page ${split('page')}; ` +
+    `bare ${split('bare')}; bare with one cell blinking ${split('blinking')}`);
   console.log(`  key to next frame, p99 of ${FLOOR_KEYS} keys: page ${range(p99Page)}, ` +
     `bare ${range(p99Bare)}, difference ${ms(median(p99Page) - median(p99Bare))}`);
 } finally {
