@@ -83,6 +83,7 @@ class WindowsConsole : public ConsoleBackend {
       RunTimeError(kNoConsole, "InitConsole");
     }
     running_ = true;
+    last_wait_end_ = GetTickCount64();   // busy from here until the first wait
     ReadWindow(window_);
   }
 
