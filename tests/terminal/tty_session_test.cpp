@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -98,6 +100,8 @@ enum WakeFault {
   kLeftNonBlocking,   // the wait after a wake-up would spin
   kKeyLost,
   kWaitNotEnded,   // a wake-up during the read, and the read waited on
+  kOtherFile,      // the keys not read from the file the case is about
+  kCannotHide,     // no mount namespace here to hide the terminals in
 };
 
 void Interrupt(pthread_t reader) {
@@ -106,8 +110,17 @@ void Interrupt(pthread_t reader) {
 }
 
 // In a child whose standard input and output are the pty's other side.
-[[noreturn]] void WaitForKeysAcrossWakeUps() {
+// With `terminals_hidden`, the pty cannot be opened a second time (as for
+// a user who may not open the terminal they were given), and the keys are
+// read from standard input.
+[[noreturn]] void WaitForKeysAcrossWakeUps(bool terminals_hidden) {
+  if (terminals_hidden && (unshare(CLONE_NEWNS) != 0 ||
+                           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                           mount("none", "/dev/pts", "tmpfs", 0, nullptr) != 0)) {
+    _exit(kCannotHide);
+  }
   if (!StartTtySession()) _exit(kNoSession);
+  if ((KeyDescriptor() == STDIN_FILENO) != terminals_hidden) _exit(kOtherFile);
   char bytes[16];
   // The signal lands after the caller looked for a redraw request and
   // before it reads: the read must not wait for a key.
@@ -127,18 +140,20 @@ void Interrupt(pthread_t reader) {
   _exit(0);
 }
 
-TEST(TtySessionTest, AWakeUpEndsTheWaitForAKeyWhereverItComes) {
+// Runs the child on a pty, typing its key when it asks; its wait status,
+// or a kill's after 10 s of a wait that never ended.
+int StatusOnAPty(bool terminals_hidden) {
   int master = -1;
   int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     close(master);
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     close(slave);
-    WaitForKeysAcrossWakeUps();
+    WaitForKeysAcrossWakeUps(terminals_hidden);
   }
   close(slave);
   std::string seen;
@@ -160,7 +175,7 @@ TEST(TtySessionTest, AWakeUpEndsTheWaitForAKeyWhereverItComes) {
     if (waitpid(child, &status, WNOHANG) == child) break;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec > 10) {   // a wait that never ended
+    if (now.tv_sec - start.tv_sec > 10) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       break;
@@ -168,7 +183,20 @@ TEST(TtySessionTest, AWakeUpEndsTheWaitForAKeyWhereverItComes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  return status;
+}
+
+TEST(TtySessionTest, AWakeUpEndsTheWaitForAKeyWhereverItComes) {
+  for (bool terminals_hidden : {false, true}) {
+    SCOPED_TRACE(terminals_hidden ? "keys read from standard input"
+                                  : "keys read from a file of its own");
+    const int status = StatusOnAPty(terminals_hidden);
+    ASSERT_NE(status, -1) << "no pty";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotHide) {
+      GTEST_SKIP() << "cannot make a mount namespace to hide the terminals in (root's right)";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  }
 }
 
 }   // namespace
