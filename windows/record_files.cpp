@@ -4,7 +4,6 @@
 
 #include <aclapi.h>
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
