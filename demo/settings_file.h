@@ -34,8 +34,9 @@ void SaveSettings();
 
 // Reads the file's first record into ColorSettings. A failure ends the
 // program with the run-time failure report: 100 for fewer than 128 bytes,
-// otherwise the error number ReadRecordFile gives (21 for a directory, 6
-// for anything else that is not a regular file).
+// otherwise the error number ReadRecordFile gives (on a terminal 21 for a
+// directory and 6 for anything else that is not a regular file, in a
+// Windows console 5 and 50).
 void ReadColorSettings();
 
 // Writes ColorSettings to the file whole, so that it holds either the old
