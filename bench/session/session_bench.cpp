@@ -236,35 +236,44 @@ Change Incremental(const Snapshot& before, const Snapshot& after, int columns, i
       return cost;
     };
   };
+  // Where writing or erasing an item can leave the cursor, and what that
+  // costs beyond the way to the item: the same from every place.
+  struct Way {
+    size_t next;   // the first item still to do
+    int column, cost;
+  };
+  std::vector<Way> ways;
   for (size_t i = 0; i < n; ++i) {
     const Item& item = items[i];
     const ShownCell& pen = pen_before(i);
-    for (const Place& from : paths[i]) {
-      const int start = from.cost +
-                        MoveCost(from.column, from.row, item.column, item.row,
-                                 rewrite_to(item.column, item.row, pen)) +
-                        PenCost(pen, item.pen);
-      if (!item.blank) {
-        reach(i + 1, std::min(item.column + 1, columns), item.row, start + Utf8Length(item.pen.ch));
-        continue;
-      }
-      reach(i + 1, std::min(item.end + 1, columns), item.row, start + item.end - item.column + 1);
+    ways.clear();
+    if (!item.blank) {
+      ways.push_back({i + 1, std::min(item.column + 1, columns), Utf8Length(item.pen.ch)});
+    } else {
+      ways.push_back({i + 1, std::min(item.end + 1, columns), item.end - item.column + 1});
       // Erased over this run and the runs after it the blanks between join.
       for (size_t j = i; j < n && items[j].row == item.row && items[j].blank &&
                          blanks_in(item.pen, item.column, items[j].end, item.row);
            ++j) {
-        reach(j + 1, item.column, item.row, start + ControlCost(items[j].end - item.column + 1));
+        ways.push_back({j + 1, item.column, ControlCost(items[j].end - item.column + 1)});
       }
       if (blanks_in(item.pen, item.column, columns, item.row)) {
         size_t next = i;
         while (next < n && items[next].row == item.row) ++next;
-        reach(next, item.column, item.row, start + 3);
+        ways.push_back({next, item.column, 3});
       }
       bool rest_blank = true;
       for (int row = item.row; row <= rows && rest_blank; ++row) {
         rest_blank = blanks_in(item.pen, row == item.row ? item.column : 1, columns, row);
       }
-      if (rest_blank) reach(n, item.column, item.row, start + 3);
+      if (rest_blank) ways.push_back({n, item.column, 3});
+    }
+    for (const Place& from : paths[i]) {
+      const int start = from.cost +
+                        MoveCost(from.column, from.row, item.column, item.row,
+                                 rewrite_to(item.column, item.row, pen)) +
+                        PenCost(pen, item.pen);
+      for (const Way& way : ways) reach(way.next, way.column, item.row, start + way.cost);
     }
   }
   change.least = kImpossible;
