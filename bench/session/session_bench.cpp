@@ -4,11 +4,12 @@
 // It prints figures and checks only that each session reached the screens
 // it expects (a session that went astray measures nothing).
 //
-//   session_bench [--uidemo PATH] [--dialog PATH] [--baseline PATH] [--svg FILE] [--verbose]
+//   session_bench [--uidemo PATH] [--dialog PATH] [--baseline PATH [--cpu-only]]
+//                 [--svg FILE] [--verbose]
 //
 // --baseline names another uidemo (bench/session/build_baseline.sh builds
 // one from an earlier commit): the CPU time per key of both is measured in
-// the same run, in turns.
+// the same run, in turns; --cpu-only measures only that.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -978,7 +979,8 @@ void PrintSpread(const char* what, const Spread& s) {
 }   // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
+  bool usage = false;
+  for (int i = 1; i < argc && !usage; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--verbose") {
       options.verbose = true;
@@ -993,12 +995,15 @@ int main(int argc, char** argv) {
     } else if (i + 1 < argc && arg == "--svg") {
       options.svg = argv[++i];
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--uidemo PATH] [--dialog PATH] [--baseline PATH [--cpu-only]] "
-                   "[--svg FILE] [--verbose]\n",
-                   argv[0]);
-      return 2;
+      usage = true;
     }
+  }
+  if (usage || (options.cpu_only && options.baseline.empty())) {
+    std::fprintf(stderr,
+                 "usage: %s [--uidemo PATH] [--dialog PATH] [--baseline PATH [--cpu-only]] "
+                 "[--svg FILE] [--verbose]\n",
+                 argv[0]);
+    return 2;
   }
 
   std::string cpu = FirstLineOf("/proc/cpuinfo", "model name");
@@ -1007,7 +1012,6 @@ int main(int argc, char** argv) {
               sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), LoadAverage().c_str());
   std::printf("terminal 80x25, TERM=xterm-256color, UTF-8; the same texts typed into both\n\n");
   if (options.cpu_only) {
-    if (options.baseline.empty()) return 2;
     PrintCpuPerKey();
     return 0;
   }
