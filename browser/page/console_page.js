@@ -378,10 +378,7 @@
     canvas.height = ROWS * cellHeight + 2 * margin;
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
-    if (screenText) {
-      screenText.layout(margin / ratio, margin / ratio, cellWidth / ratio, cellHeight / ratio,
-        FONT_FAMILY);
-    }
+    if (screenText) layoutText();
     glyphs = document.createElement('canvas');
     glyphs.width = 256 * cellWidth;
     glyphs.height = 16 * cellHeight;
@@ -389,6 +386,12 @@
     drawn.fill(-1);
     borderDrawn = -1;
     requestFrame();
+  }
+
+  // The screen's text over the cells as fitted, in CSS pixels.
+  function layoutText() {
+    screenText.layout(margin / fittedRatio, margin / fittedRatio, cellWidth / fittedRatio,
+      cellHeight / fittedRatio, FONT_FAMILY);
   }
 
   // The box-drawing characters 0xB3-0xDA: the line going up, down, left and
@@ -755,9 +758,9 @@
         selection: () => screenText.selection(),
         relayout: fit,
       });
+      // The canvas may have been fitted already, before there was text to lay out.
       fit();
-      screenText.layout(margin / fittedRatio, margin / fittedRatio, cellWidth / fittedRatio,
-        cellHeight / fittedRatio, FONT_FAMILY);
+      layoutText();
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
