@@ -4,7 +4,6 @@
 
 #include <aclapi.h>
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +88,16 @@ std::wstring DirectoryOf(const std::wstring& path) {
 std::wstring BaseNameOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// Whether two full paths name one file: the long-path prefix a final path
+// has left out, the letters compared without case, as Windows names files.
+bool SamePath(std::wstring_view a, std::wstring_view b) {
+  constexpr std::wstring_view kLongPathPrefix = L"\\\\?\\";
+  if (a.starts_with(kLongPathPrefix)) a.remove_prefix(kLongPathPrefix.size());
+  if (b.starts_with(kLongPathPrefix)) b.remove_prefix(kLongPathPrefix.size());
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // Opens `path` when it is a file on a disk; 0 and the handle, or the error.
@@ -352,10 +361,12 @@ int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
   }
   if (opened != 0) return ErrorOf(opened);
 
-  // A link leads to the file that is written; its temporary files lie there.
+  // A link leads to the file that is written; its temporary files lie there,
+  // and a first save's beside the name.
   const std::optional<std::wstring> target = FinalPath(file.get());
+  const std::wstring named = FullPath(path);
   if (target) RemoveLeftovers(*target);
-  RemoveLeftovers(FullPath(path));
+  if (!target || !SamePath(*target, named)) RemoveLeftovers(named);
   if (target && info.nNumberOfLinks == 1 && OwnedByUs(file.get())) {
     const DWORD attributes = info.dwFileAttributes;
     if (const DWORD error = file.Close()) return ErrorOf(error);

@@ -4,11 +4,12 @@
 // It prints figures and checks only that each session reached the screens
 // it expects (a session that went astray measures nothing).
 //
-//   session_bench [--uidemo PATH] [--dialog PATH] [--baseline PATH] [--svg FILE] [--verbose]
+//   session_bench [--uidemo PATH] [--dialog PATH] [--baseline PATH [--cpu-only]]
+//                 [--svg FILE] [--verbose]
 //
 // --baseline names another uidemo (bench/session/build_baseline.sh builds
 // one from an earlier commit): the CPU time per key of both is measured in
-// the same run, in turns.
+// the same run, in turns; --cpu-only measures only that.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,35 +237,44 @@ Change Incremental(const Snapshot& before, const Snapshot& after, int columns, i
       return cost;
     };
   };
+  // Where writing or erasing an item can leave the cursor, and what that
+  // costs beyond the way to the item: the same from every place.
+  struct Way {
+    size_t next;   // the first item still to do
+    int column, cost;
+  };
+  std::vector<Way> ways;
   for (size_t i = 0; i < n; ++i) {
     const Item& item = items[i];
     const ShownCell& pen = pen_before(i);
-    for (const Place& from : paths[i]) {
-      const int start = from.cost +
-                        MoveCost(from.column, from.row, item.column, item.row,
-                                 rewrite_to(item.column, item.row, pen)) +
-                        PenCost(pen, item.pen);
-      if (!item.blank) {
-        reach(i + 1, std::min(item.column + 1, columns), item.row, start + Utf8Length(item.pen.ch));
-        continue;
-      }
-      reach(i + 1, std::min(item.end + 1, columns), item.row, start + item.end - item.column + 1);
+    ways.clear();
+    if (!item.blank) {
+      ways.push_back({i + 1, std::min(item.column + 1, columns), Utf8Length(item.pen.ch)});
+    } else {
+      ways.push_back({i + 1, std::min(item.end + 1, columns), item.end - item.column + 1});
       // Erased over this run and the runs after it the blanks between join.
       for (size_t j = i; j < n && items[j].row == item.row && items[j].blank &&
                          blanks_in(item.pen, item.column, items[j].end, item.row);
            ++j) {
-        reach(j + 1, item.column, item.row, start + ControlCost(items[j].end - item.column + 1));
+        ways.push_back({j + 1, item.column, ControlCost(items[j].end - item.column + 1)});
       }
       if (blanks_in(item.pen, item.column, columns, item.row)) {
         size_t next = i;
         while (next < n && items[next].row == item.row) ++next;
-        reach(next, item.column, item.row, start + 3);
+        ways.push_back({next, item.column, 3});
       }
       bool rest_blank = true;
       for (int row = item.row; row <= rows && rest_blank; ++row) {
         rest_blank = blanks_in(item.pen, row == item.row ? item.column : 1, columns, row);
       }
-      if (rest_blank) reach(n, item.column, item.row, start + 3);
+      if (rest_blank) ways.push_back({n, item.column, 3});
+    }
+    for (const Place& from : paths[i]) {
+      const int start = from.cost +
+                        MoveCost(from.column, from.row, item.column, item.row,
+                                 rewrite_to(item.column, item.row, pen)) +
+                        PenCost(pen, item.pen);
+      for (const Way& way : ways) reach(way.next, way.column, item.row, start + way.cost);
     }
   }
   change.least = kImpossible;
@@ -969,7 +979,8 @@ void PrintSpread(const char* what, const Spread& s) {
 }   // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
+  bool usage = false;
+  for (int i = 1; i < argc && !usage; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--verbose") {
       options.verbose = true;
@@ -984,12 +995,15 @@ int main(int argc, char** argv) {
     } else if (i + 1 < argc && arg == "--svg") {
       options.svg = argv[++i];
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--uidemo PATH] [--dialog PATH] [--baseline PATH [--cpu-only]] "
-                   "[--svg FILE] [--verbose]\n",
-                   argv[0]);
-      return 2;
+      usage = true;
     }
+  }
+  if (usage || (options.cpu_only && options.baseline.empty())) {
+    std::fprintf(stderr,
+                 "usage: %s [--uidemo PATH] [--dialog PATH] [--baseline PATH [--cpu-only]] "
+                 "[--svg FILE] [--verbose]\n",
+                 argv[0]);
+    return 2;
   }
 
   std::string cpu = FirstLineOf("/proc/cpuinfo", "model name");
@@ -998,7 +1012,6 @@ int main(int argc, char** argv) {
               sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), LoadAverage().c_str());
   std::printf("terminal 80x25, TERM=xterm-256color, UTF-8; the same texts typed into both\n\n");
   if (options.cpu_only) {
-    if (options.baseline.empty()) return 2;
     PrintCpuPerKey();
     return 0;
   }

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "testing/virtual_backend.h"
 #include "datelib/datelib.h"
 #include "screenlib/screenlib.h"
+#include "testing/virtual_backend.h"
 #include "windows/windows_backend.h"
 
 using namespace quarnelbrook;
