@@ -5,7 +5,6 @@
 // paste only the first tone sounds (paste_sounds.h).
 #include "terminal/terminal_backend.h"
 
-#include <errno.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <time.h>
@@ -98,31 +97,19 @@ class TerminalConsole : public ConsoleBackend {
     for (;;) {
       if (decoder_->HasKey()) return TakeKey();   // typed ahead: show it later
       Flush();
+      // The rest of a sequence, or a lone Esc once the wait is over.
+      const int timeout =
+          decoder_->Waiting()
+              ? static_cast<int>(std::max<int64_t>(0, last_byte_ms_ + escape_wait_ms - NowMs()))
+              : -1;
       char bytes[256];
-      ssize_t n = 0;
-      if (decoder_->Waiting()) {
-        // The rest of a sequence, or a lone Esc once the wait is over.
-        const int timeout =
-            static_cast<int>(std::max<int64_t>(0, last_byte_ms_ + escape_wait_ms - NowMs()));
-        pollfd fds[2] = {{KeyDescriptor(), POLLIN, 0}, {WakeDescriptor(), POLLIN, 0}};
-        const int ready = poll(fds, 2, timeout);
-        if (ready < 0) {
-          if (errno == EINTR) continue;
-          TerminalGone(100, "terminal input");
-        }
-        if (ready == 0) {
-          decoder_->Timeout();
-          continue;
-        }
-        // A wake-up alone: the redraw it asks for is done by the Flush above.
-        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
-        n = read(KeyDescriptor(), bytes, sizeof bytes);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      } else {
-        n = ReadKeys(bytes, sizeof bytes);
-        if (n == 0) continue;   // a wake-up: the Flush above redraws
+      const ssize_t n = ReadKeys(bytes, sizeof bytes, timeout);
+      if (n == kNoKeysInTime) {
+        decoder_->Timeout();
+        continue;
       }
-      if (n <= 0) TerminalGone(100, "terminal input");
+      if (n == 0) continue;   // a wake-up: the Flush above redraws
+      if (n < 0) TerminalGone(100, "terminal input");
       decoder_->Feed(std::string_view(bytes, static_cast<size_t>(n)));
       last_byte_ms_ = NowMs();
       // Esc then comes as a sequence of its own, and needs no wait.

@@ -528,11 +528,12 @@ int KeyDescriptor() {
   return key_input >= 0 ? key_input : STDIN_FILENO;
 }
 
-ssize_t ReadKeys(char* bytes, size_t size) {
-  if (key_input < 0) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, -1);
+ssize_t ReadKeys(char* bytes, size_t size, int timeout_ms) {
+  if (key_input < 0 || timeout_ms >= 0) {
+    pollfd fds[2] = {{KeyDescriptor(), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout_ms);
     if (ready < 0) return errno == EINTR ? 0 : -1;
+    if (ready == 0) return kNoKeysInTime;
     if ((fds[0].revents & POLLIN) == 0) {
       return (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? -1 : 0;
     }

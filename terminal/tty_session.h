@@ -58,13 +58,17 @@ int WakeDescriptor();
 // otherwise.
 int KeyDescriptor();
 
-// Waits for what the terminal sends and reads it into `bytes`: how many
-// bytes came; 0 when a signal's wake-up (see WakeDescriptor) ended the wait
-// first, or when only a wake-up is waiting; -1 when the terminal is gone.
-// The caller looks for a redraw request before each call. With a file of
-// its own this is the one call to the system the wait takes; a wake-up
+// What ReadKeys returns when `timeout_ms` passed with nothing sent.
+inline constexpr ssize_t kNoKeysInTime = -2;
+
+// Waits for what the terminal sends, up to `timeout_ms` (-1: as long as it
+// takes), and reads it into `bytes`: how many bytes came; 0 when a signal's
+// wake-up (see WakeDescriptor) ended the wait first, or when only a wake-up
+// is waiting; kNoKeysInTime; -1 when the terminal is gone. The caller looks
+// for a redraw request before each call. With a file of its own and no
+// time limit this is the one call to the system the wait takes; a wake-up
 // then makes that read return, wherever the signal came.
-ssize_t ReadKeys(char* bytes, size_t size);
+ssize_t ReadKeys(char* bytes, size_t size, int timeout_ms = -1);
 
 // True once per such request since the last call; empties the wake pipe.
 bool TakeRedrawRequest();

@@ -18,8 +18,9 @@ struct ConsoleHandles {
 
 // Takes over the console on standard input and output: keys come raw (no
 // line editing, no echo, Ctrl+C a key, no selection with the mouse), window
-// size changes come as events, a bell written rings, the cursor is the PC's. False when either is
-// not a console or its modes do not take; nothing then stays changed.
+// size changes come as events, a bell written rings, the cursor is the
+// PC's. False when either is not a console or its modes do not take;
+// nothing then stays changed.
 bool StartConsoleSession(ConsoleHandles& handles);
 
 // Gives the console back as StartConsoleSession found it, the cursor left

@@ -99,9 +99,10 @@ enum WakeFault {
   kNoRedrawRequest,
   kLeftNonBlocking,   // the wait after a wake-up would spin
   kKeyLost,
-  kWaitNotEnded,   // a wake-up during the read, and the read waited on
-  kOtherFile,      // the keys not read from the file the case is about
-  kCannotHide,     // no mount namespace here to hide the terminals in
+  kWaitNotEnded,     // a wake-up during the read, and the read waited on
+  kOtherFile,        // the keys not read from the file the case is about
+  kCannotHide,       // no mount namespace here to hide the terminals in
+  kTimedWaitWrong,   // a wait with a time limit: its end not told from a wake-up's
 };
 
 void Interrupt(pthread_t reader) {
@@ -136,6 +137,11 @@ void Interrupt(pthread_t reader) {
   const ssize_t n = ReadKeys(bytes, sizeof bytes);
   interrupter.join();
   if (n != 0 || !TakeRedrawRequest()) _exit(kWaitNotEnded);
+  // The wait for the rest of a sequence: its time runs out with nothing
+  // sent, and a wake-up ends it early.
+  if (ReadKeys(bytes, sizeof bytes, 20) != kNoKeysInTime) _exit(kTimedWaitWrong);
+  raise(SIGWINCH);
+  if (ReadKeys(bytes, sizeof bytes, 10000) != 0 || !TakeRedrawRequest()) _exit(kTimedWaitWrong);
   EndTtySession();
   _exit(0);
 }
