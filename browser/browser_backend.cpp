@@ -60,12 +60,9 @@ class BrowserConsole : public ConsoleBackend {
  public:
   // The page is the program's from its start to its end.
   void Start() override {}
-  // The last screen shown; the page keeps it.
-  void Stop() override {
-    if (stopped_) return;
-    stopped_ = true;
-    Flush();
-  }
+  // The last screen shown; the page keeps it. A second Stop finds nothing
+  // left to show.
+  void Stop() override { Flush(); }
 
   uint8_t VideoMode() override { return 3; }
 
@@ -144,7 +141,6 @@ class BrowserConsole : public ConsoleBackend {
 
   const ScreenModel* presented_ = nullptr;
   bool update_pending_ = false;
-  bool stopped_ = false;
 };
 
 }   // namespace

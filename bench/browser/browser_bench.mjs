@@ -32,20 +32,24 @@ function percentile(values, p) {
 const ms = (value) => `${value.toFixed(1)} ms`;
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
-// The designs: the page's folder, and the files each sends to a visitor.
-const xtermModule = join(repository, 'node_modules/@xterm/xterm');
-const xtermDir = mkdtempSync(join(tmpdir(), 'qb-xterm-page-'));
-for (const [name, from] of [
-  ['index.html', join(repository, 'bench/browser/xterm_page/index.html')],
-  ['xterm_page.js', join(repository, 'bench/browser/xterm_page/xterm_page.js')],
-  ['xterm.js', join(xtermModule, 'lib/xterm.js')],
-  ['xterm.css', join(xtermModule, 'css/xterm.css')],
-  ['uidemo.js', join(webDir, 'uidemo.js')],
-  ['uidemo.wasm', join(webDir, 'uidemo.wasm')],
-]) {
-  symlinkSync(from, join(xtermDir, name));
+// The xterm.js page's folder, put together from its files and the program's.
+function xtermFolder() {
+  const xtermModule = join(repository, 'node_modules/@xterm/xterm');
+  const dir = mkdtempSync(join(tmpdir(), 'qb-xterm-page-'));
+  for (const [name, from] of [
+    ['index.html', join(repository, 'bench/browser/xterm_page/index.html')],
+    ['xterm_page.js', join(repository, 'bench/browser/xterm_page/xterm_page.js')],
+    ['xterm.js', join(xtermModule, 'lib/xterm.js')],
+    ['xterm.css', join(xtermModule, 'css/xterm.css')],
+    ['uidemo.js', join(webDir, 'uidemo.js')],
+    ['uidemo.wasm', join(webDir, 'uidemo.wasm')],
+  ]) {
+    symlinkSync(from, join(dir, name));
+  }
+  return dir;
 }
-const DESIGNS = [
+// The designs: the page's folder, and the files each sends to a visitor.
+const designs = (xtermDir) => [
   { name: 'canvas', dir: webDir, files: ['uidemo.wasm', 'uidemo.js', 'index.html', 'page.css',
     'screen_text.js', 'touch_keys.js', 'console_page.js'] },
   { name: 'xterm.js', dir: xtermDir, files: ['uidemo.wasm', 'uidemo.js', 'index.html', 'xterm.css',
@@ -184,6 +188,7 @@ async function measure(chromium, design) {
 // split by the kind of process. A process is matched by its id: one that
 // ends while measuring (a closed page's) takes nothing off the sum.
 const IDLE_MS = 5000;
+const FLOOR_KEYS = 100;   // typed into each page beside the bare one
 const PROCESS_KINDS = ['renderer', 'GPU', 'browser'];   // the rest: services
 async function idleCpu(page) {
   const browserSession = await page.browser().target().createCDPSession();
@@ -260,14 +265,14 @@ async function againstTheFloor(chromium) {
     bareServer.close();
   }
 }
-const FLOOR_KEYS = 100;
 
 if (picturesDir) mkdirSync(picturesDir, { recursive: true });
 const chromium = await launch();
+const xtermDir = floorOnly ? null : xtermFolder();   // only the designs' part needs it
 try {
   console.log(`browser bench: ${(await chromium.browser.version())}, ${LOADS} loads, ` +
     `one session, ${MANY_KEYS} keys`);
-  for (const design of floorOnly ? [] : DESIGNS) {
+  for (const design of floorOnly ? [] : designs(xtermDir)) {
     const { loads, latencies, memory, weight } = await measure(chromium, design);
     const drawn = latencies.keyToDrawnMs;
     const frames = latencies.keyToFrameMs;
@@ -280,10 +285,9 @@ try {
     console.log(`  key to next frame: ${frames.length} keys, median ` +
       `${ms(percentile(frames, 50))}, p99 ${ms(percentile(frames, 99))}, ` +
       `slowest ${ms(Math.max(...frames))}`);
-    const keyDowns = frames.length;
     const slow = latencies.slowKeys;
     console.log(`  browser's event timing, key to the frame presented: ${slow.length} of about ` +
-      `${keyDowns} keys at 16 ms or more` + (slow.length > 0
+      `${frames.length} keys at 16 ms or more` + (slow.length > 0
       ? `, median of those ${ms(percentile(slow, 50))}, slowest ${ms(Math.max(...slow))}` : ''));
     console.log(`  after ${MANY_KEYS} keys: JavaScript heap ${kib(memory.jsHeap)}, ` +
       `${memory.nodes} DOM nodes, WebAssembly ${kib(memory.wasm)}`);
@@ -315,5 +319,5 @@ try {
     `bare ${range(p99Bare)}, difference ${ms(median(p99Page) - median(p99Bare))}`);
 } finally {
   await chromium.close();
-  rmSync(xtermDir, { recursive: true, force: true });
+  if (xtermDir) rmSync(xtermDir, { recursive: true, force: true });
 }

@@ -378,10 +378,7 @@
     canvas.height = ROWS * cellHeight + 2 * margin;
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
-    if (screenText) {
-      screenText.layout(margin / ratio, margin / ratio, cellWidth / ratio, cellHeight / ratio,
-        FONT_FAMILY);
-    }
+    if (screenText) layoutText();
     glyphs = document.createElement('canvas');
     glyphs.width = 256 * cellWidth;
     glyphs.height = 16 * cellHeight;
@@ -389,6 +386,12 @@
     drawn.fill(-1);
     borderDrawn = -1;
     requestFrame();
+  }
+
+  // The screen's text over the cells as fitted, in CSS pixels.
+  function layoutText() {
+    screenText.layout(margin / fittedRatio, margin / fittedRatio, cellWidth / fittedRatio,
+      cellHeight / fittedRatio, FONT_FAMILY);
   }
 
   // The box-drawing characters 0xB3-0xDA: the line going up, down, left and
@@ -526,6 +529,8 @@
     }
   }
 
+  const EVERY_CELL = Array.from({ length: COLUMNS * ROWS }, (_, index) => index);
+
   // Draws what changed since the last frame; true when anything did.
   function drawFrame() {
     frameRequested = false;
@@ -541,11 +546,15 @@
       context.fillRect(canvas.width - margin, 0, margin, canvas.height);
       changed = true;
     }
-    const changedCells = [];
     const cursorIndex = cursorOn ? (cursorRow - 1) * COLUMNS + (cursorColumn - 1) : -1;
-    blinking = [];
-    for (let index = 0; index < COLUMNS * ROWS; ++index) {
-      if (cells[2 * index + 1] & 0x80) blinking.push(index);
+    blinking = EVERY_CELL.filter((index) => cells[2 * index + 1] & 0x80);
+    return redrawCells(EVERY_CELL, cursorIndex) || changed;
+  }
+
+  // Draws those of the cells whose look changed; true when any did.
+  function redrawCells(indices, cursorIndex) {
+    const changedCells = [];
+    for (const index of indices) {
       const look = lookOf(index, cursorIndex);
       if (drawn[index] !== look) {
         drawn[index] = look;
@@ -553,7 +562,7 @@
       }
     }
     drawChanged(changedCells);
-    return changed || changedCells.length > 0;
+    return changedCells.length > 0;
   }
 
   // Every glyph the cells need goes on the sheet before any is copied
@@ -600,17 +609,6 @@
   // phase turns, the blinking cells, and nothing else: no frame for the
   // whole screen. A frame already on its way draws them itself.
   let blinkTicks = 0;
-  function redrawCells(indices, cursorIndex) {
-    const changedCells = [];
-    for (const index of indices) {
-      const look = lookOf(index, cursorIndex);
-      if (drawn[index] !== look) {
-        drawn[index] = look;
-        changedCells.push(index);
-      }
-    }
-    drawChanged(changedCells);
-  }
   setInterval(() => {
     if (blinkFrozen) return;
     ++blinkTicks;
@@ -755,9 +753,9 @@
         selection: () => screenText.selection(),
         relayout: fit,
       });
+      // The canvas may have been fitted already, before there was text to lay out.
       fit();
-      screenText.layout(margin / fittedRatio, margin / fittedRatio, cellWidth / fittedRatio,
-        cellHeight / fittedRatio, FONT_FAMILY);
+      layoutText();
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),

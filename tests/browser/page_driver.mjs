@@ -192,6 +192,11 @@ export function rowText(screen, row) {
   return rowsOf(screen.cells)[row - 1];
 }
 
+// The whole screen as text, a line a row, for matching.
+export function textOf(screen) {
+  return rowsOf(screen.cells).join('\n');
+}
+
 // Text colour and background of the cell at column, row (1-based).
 export function colorsAt(screen, column, row) {
   const attribute = screen.cells[2 * ((row - 1) * COLUMNS + column - 1) + 1];

@@ -11,7 +11,7 @@ import { describe, it } from 'node:test';
 
 import {
   PICTURE_VIEWPORT, colorsAt, differences, expectedScreens, pictureOf, pixelsDifferingFrom, press,
-  rowText, screenOf, settle, sharedBrowser, type, typeCodes,
+  rowText, screenOf, settle, sharedBrowser, textOf, type, typeCodes,
 } from './page_driver.mjs';
 
 const picturesDir = resolve(new URL('../../docs/browser', import.meta.url).pathname);
@@ -25,7 +25,6 @@ async function withCtrl(page, key) {
   await settle(page);
 }
 const trimmed = (text) => text.replace(/ +$/, '');
-const textOf = (screen) => Array.from({ length: 25 }, (_, row) => rowText(screen, row + 1)).join('\n');
 
 async function toMenu(page) {
   await press(page, 'Space');

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  COLUMNS, colorsAt, press, rowText, screenOf, settle, sharedBrowser, type,
+  COLUMNS, colorsAt, press, rowText, screenOf, settle, sharedBrowser, textOf, type,
 } from './page_driver.mjs';
 
 const shared = sharedBrowser();
@@ -23,7 +23,6 @@ async function paste(page, text) {
 }
 const tones = (page) => page.evaluate(() => window.qbPage.sounds().filter((s) => s.kind === 'tone'));
 const typedCodes = (page) => page.evaluate(() => window.qbPage.typed());
-const textOf = (screen) => Array.from({ length: 25 }, (_, row) => rowText(screen, row + 1)).join('\n');
 
 // The main menu's first data entry screen, its cursor in First name.
 async function toStrings(page) {

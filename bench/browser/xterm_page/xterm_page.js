@@ -13,9 +13,9 @@
 
   // ---------------------------------------------------------------------------
   // The terminal, in the PC's colours: xterm.js's colour n is the PC colour
-  // of the same hue (the PC counts blue as 1, a terminal red).
-  const PC_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7];
-  const ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7];
+  // of the same hue (the PC counts blue as 1, a terminal red). The swap is
+  // its own inverse: one table serves both ways.
+  const SAME_HUE = [0, 4, 2, 6, 1, 5, 3, 7];
   const THEME_NAMES = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
   let terminal = null;
 
@@ -23,8 +23,8 @@
     const pcColor = (pc) => '#' + Module._qb_pc_color(pc).toString(16).padStart(6, '0');
     const theme = { background: pcColor(0), foreground: pcColor(7), cursor: pcColor(7) };
     THEME_NAMES.forEach((name, ansi) => {
-      theme[name] = pcColor(PC_OF_ANSI[ansi]);
-      theme['bright' + name[0].toUpperCase() + name.slice(1)] = pcColor(PC_OF_ANSI[ansi] + 8);
+      theme[name] = pcColor(SAME_HUE[ansi]);
+      theme['bright' + name[0].toUpperCase() + name.slice(1)] = pcColor(SAME_HUE[ansi] + 8);
     });
     // The largest font size whose 80x25 grid fits the window.
     const fontSize = Math.max(6, Math.floor(Math.min(window.innerWidth / (COLUMNS * 0.602 + 2),
@@ -51,7 +51,7 @@
   function sgrOf(attribute) {
     const fg = attribute & 15;
     const bg = (attribute >> 4) & 7;
-    const codes = ['0', String((fg & 8 ? 90 : 30) + ANSI_OF_PC[fg & 7]), String(40 + ANSI_OF_PC[bg])];
+    const codes = ['0', String((fg & 8 ? 90 : 30) + SAME_HUE[fg & 7]), String(40 + SAME_HUE[bg])];
     if (attribute & 0x80) codes.push('5');
     return `\x1b[${codes.join(';')}m`;
   }
