@@ -112,9 +112,9 @@ void TypeDigit(std::string& text, uint8_t& cursor, KeyCommand digit, const Bookk
 double ValueOf(std::string text, uint8_t width, uint8_t x, uint8_t y) {
   if (text.empty() || text == "." || text == "-" || text == "-.") return 0;
   if (text[0] == '.') {
-    text.insert(0, "0");
+    text.insert(0, 1, '0');
   } else if (text.size() >= 2 && text[0] == '-' && text[1] == '.') {
-    text.insert(1, "0");
+    text.insert(1, 1, '0');
   } else if (text.back() == '.') {
     text.pop_back();
   }

@@ -75,7 +75,7 @@ class Place {
     std::string directory = ".";
     if (slash != std::string_view::npos) directory = path.substr(0, slash == 0 ? 1 : slash);
     name_ = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name_.empty()) name_ = ".";   // "dir/" names the directory itself
+    if (name_.empty()) name_ = '.';   // "dir/" names the directory itself
     const int opened = openat(from, directory.c_str(), kDirectoryFlags);
     if (opened < 0) return errno;
     if (directory_ >= 0) close(directory_);
@@ -123,7 +123,7 @@ int FollowLinks(std::string_view name, Place& place, bool& found, struct stat& i
 std::string TemporaryPrefix(std::string_view record_name) {
   const size_t slash = record_name.rfind('/');
   if (slash != std::string_view::npos) record_name.remove_prefix(slash + 1);
-  return "." + std::string(record_name) + ".";
+  return '.' + std::string(record_name) + '.';
 }
 
 // Whether `name` is a temporary file's, "<prefix><pid>.<n>". The process

@@ -63,7 +63,7 @@ TEST_F(PromptsTest, PauseOrBackTakesSpaceUpPageBackAndEsc) {
       {std::string(keys::kF7), PageUpMark, 0},
       {"\x12", PageUpMark, 0},
       {"\x1b", EscapeMark, 0},
-      {"\r" + std::string(keys::kDown) + std::string(keys::kPgDn) + "\x03x ", 6, 5},
+      {'\r' + std::string(keys::kDown) + std::string(keys::kPgDn) + "\x03x ", 6, 5},
   };
   for (const PauseCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));

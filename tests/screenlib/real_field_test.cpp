@@ -153,7 +153,7 @@ TEST_F(RealFieldTest, FieldsTheCallersNeverAskForStaySound) {
       {0, 0, kX, "5.-\r", 0, "", 2},
   };
   const auto name = [](const Case& c) {
-    return "w" + std::to_string(c.width) + " d" + std::to_string(c.decimals) + " " +
+    return 'w' + std::to_string(c.width) + " d" + std::to_string(c.decimals) + " " +
            testing::PrintToString(c.keys);
   };
   RunCases(cases, name, [&](const Case& c) {
@@ -178,7 +178,7 @@ TEST_F(RealFieldTest, RandomKeysKeepTheTextWithinItsLimits) {
   constexpr Shape kShapes[] = {{11, 3}, {21, 5}, {6, 2}, {4, 3}, {5, 0}, {3, 7}};
   std::mt19937 random(99);
   for (const Shape& shape : kShapes) {
-    SCOPED_TRACE("w" + std::to_string(shape.width) + " d" + std::to_string(shape.decimals));
+    SCOPED_TRACE('w' + std::to_string(shape.width) + " d" + std::to_string(shape.decimals));
     const int d = shape.decimals < shape.width ? shape.decimals : 0;
     const int integer_room = shape.width - d - 1;   // characters in front of the point
     ResetConsole();
