@@ -12,6 +12,8 @@
 //       for each row, two hex digits a cell.
 //   console_probe resize NAME COLUMNS ROWS   makes the window and buffer of
 //       NAME's console that size, as a user resizing the window would.
+//   console_probe break NAME   gives NAME the control event of Ctrl+Break and
+//       waits until its handlers have run.
 //
 // Exit status 0, or 2 when the process, the console or the file cannot be
 // had (a read before the program is up, say).
@@ -121,6 +123,44 @@ int Resize(const char* name, SHORT columns, SHORT rows) {
   return window_set && buffer_set ? 0 : 2;
 }
 
+// Wine 8.0 refuses GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, ...): its
+// server has only Ctrl+C's event (it answers "not implemented"). So the
+// event goes in as a console's control event does: a thread of its own in
+// the process, running kernelbase's CtrlRoutine, which calls the process's
+// handlers in turn. It lies at the same offset from kernelbase's start in
+// every process.
+int Break(const char* name) {
+  const DWORD process_id = FindProcess(name);
+  if (process_id == 0) return 2;
+  const HMODULE here = GetModuleHandleW(L"kernelbase.dll");
+  const FARPROC routine = here != nullptr ? GetProcAddress(here, "CtrlRoutine") : nullptr;
+  if (routine == nullptr) return 2;
+  BYTE* there = nullptr;   // kernelbase in the other process
+  const HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_id);
+  if (modules == INVALID_HANDLE_VALUE) return 2;
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32FirstW(modules, &module); more; more = Module32NextW(modules, &module)) {
+    if (lstrcmpiW(module.szModule, L"kernelbase.dll") == 0) there = module.modBaseAddr;
+  }
+  CloseHandle(modules);
+  if (there == nullptr) return 2;
+  const HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                         PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                                     FALSE, process_id);
+  if (process == nullptr) return 2;
+  const auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      there + (reinterpret_cast<BYTE*>(routine) - reinterpret_cast<BYTE*>(here)));
+  const HANDLE thread = CreateRemoteThread(process, nullptr, 0, start,
+                                           reinterpret_cast<void*>(CTRL_BREAK_EVENT), 0, nullptr);
+  CloseHandle(process);
+  if (thread == nullptr) return 2;
+  // Ends when a handler took the event, or with the process when none did.
+  const bool ran = WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  return ran ? 0 : 2;
+}
+
 int Read(const char* name, const char* screen_path) {
   const HANDLE output = AttachTo(name);
   if (output == INVALID_HANDLE_VALUE) return 2;
@@ -163,12 +203,13 @@ int Read(const char* name, const char* screen_path) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "run") return Run(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "read") return Read(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "break") return Break(argv[2]);
   if (argc == 5 && std::string(argv[1]) == "resize") {
     return Resize(argv[2], static_cast<SHORT>(std::atoi(argv[3])),
                   static_cast<SHORT>(std::atoi(argv[4])));
   }
   std::fprintf(stderr,
                "usage: console_probe run STATE PROGRAM | read NAME SCREEN | "
-               "resize NAME COLUMNS ROWS\n");
+               "resize NAME COLUMNS ROWS | break NAME\n");
   return 2;
 }

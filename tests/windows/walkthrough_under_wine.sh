@@ -4,7 +4,8 @@
 # keys), the screen read back through console_probe.exe, which attaches to
 # the program's console and reads its cells. The program runs under
 # console_probe's `run`, which records the console's modes and code pages
-# before and after it and its exit code.
+# before and after it and its exit code. The break key is tried on
+# key_probe.exe, which shows the codes it reads.
 #
 #   tests/windows/walkthrough_under_wine.sh BUILD_DIR
 #
@@ -16,6 +17,7 @@ set -euo pipefail
 build="$(cd "$1" && pwd)"
 probe="$build/bin/console_probe.exe"
 uidemo="$build/bin/uidemo.exe"
+key_probe="$build/bin/key_probe.exe"
 work="$build/walkthrough"
 rm -rf "$work"
 mkdir -p "$work"
@@ -36,15 +38,17 @@ fail() {
   exit 1
 }
 
-# start [COLUMNS ROWS]: uidemo.exe in a fresh pane of that size (80x25).
+# start [COLUMNS ROWS [PROGRAM]]: PROGRAM (uidemo.exe) in a fresh pane of
+# that size (80x25).
 start() {
   columns="${1:-80}" rows="${2:-25}"
+  local program="${3:-$uidemo}"
   rm -f "$work/state" "$work/screen"
   pane kill-server 2>/dev/null || true
   starts=$((starts + 1))
   server="qb-wine-walk-$$-$starts"
   pane new-session -d -s uidemo -x "$columns" -y "$rows" \
-    "cd '$work' && WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine '$probe' run state '$uidemo'"
+    "cd '$work' && WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine '$probe' run state '$program'"
 }
 
 # The console is read through the probe that runs the program, which keeps
@@ -227,6 +231,20 @@ step "Ctrl+C from outside ends it, the console given back"
 # console's control event, as another program's would be.
 press C-c
 wait_exit c000013a
+
+step "Ctrl+Break is the break key: code 3 in the input, and the program goes on"
+start 80 25 "$key_probe"
+wait_for "Break check off"
+wine "$probe" break key_probe.exe || fail "Ctrl+Break could not be given"
+wait_for "Keys: 3"
+[[ "$(row_text 1)" =~ ^"Keys: 3"\ *$ ]] || fail "row 1 is \"$(row_text 1)\", not the one key 3"
+type_text "b"
+wait_for "Keys: 3 98"
+grep -qF "Break check on" "$work/screen" || fail "the break check did not go on"
+
+step "Ctrl+Break with the break check on ends it, the console given back"
+wine "$probe" break key_probe.exe || fail "Ctrl+Break could not be given"
+wait_exit ff
 
 step "a save that fails: the system's error number, reported below the last screen"
 rm -f "$work/IO23.CFG"
