@@ -83,6 +83,9 @@ class WindowsConsole : public ConsoleBackend {
       RunTimeError(kNoConsole, "InitConsole");
     }
     running_ = true;
+    // A program that returns from main gives the console back too, its last
+    // screen shown.
+    std::atexit([] { WindowsBackend().Stop(); });
     last_wait_end_ = GetTickCount64();   // busy from here until the first wait
     ReadWindow(window_);
   }

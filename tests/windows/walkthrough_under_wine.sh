@@ -237,7 +237,7 @@ start 80 25 "$key_probe"
 wait_for "Break check off"
 wine "$probe" break key_probe.exe || fail "Ctrl+Break could not be given"
 wait_for "Keys: 3"
-[[ "$(row_text 1)" =~ ^"Keys: 3"\ *$ ]] || fail "row 1 is \"$(row_text 1)\", not the one key 3"
+[[ "$(row_text 10)" =~ ^"Keys: 3"\ *$ ]] || fail "row 10 is \"$(row_text 10)\", not the one key 3"
 type_text "b"
 wait_for "Keys: 3 98"
 grep -qF "Break check on" "$work/screen" || fail "the break check did not go on"
@@ -245,6 +245,13 @@ grep -qF "Break check on" "$work/screen" || fail "the break check did not go on"
 step "Ctrl+Break with the break check on ends it, the console given back"
 wine "$probe" break key_probe.exe || fail "Ctrl+Break could not be given"
 wait_exit ff
+
+step "a return from main gives the console back, the last screen shown"
+start 80 25 "$key_probe"
+wait_for "Break check off"
+type_text "q"
+wait_exit 0
+wait_for "Keys: 113"
 
 step "a save that fails: the system's error number, reported below the last screen"
 rm -f "$work/IO23.CFG"
