@@ -146,6 +146,13 @@ foreach(page IN LISTS QB_MAN_PAGES)
     COMPONENT ${QB_MAN_COMPONENT_${page}})
 endforeach()
 
+# A Windows build's page for programs of their own in a Windows console,
+# which has no manual pages to read.
+if(TARGET windows)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev} COMPONENT dev)
+endif()
+
 # The examples the guide points to, with the CMakeLists.txt that builds them
 # against the installed libraries.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/

@@ -414,7 +414,8 @@ job_windows() {
   ((${#zip[@]} == 1))
   python3 -m zipfile -l "${zip[0]}" | tee "$dir/packages/contents.txt"
   for part in bin/uidemo.exe lib/libquarnelbrook_windows.a lib/libquarnelbrook_datelib.a \
-    include/quarnelbrook/windows/windows_backend.h lib/cmake/Quarnelbrook/QuarnelbrookConfig.cmake; do
+    include/quarnelbrook/windows/windows_backend.h lib/cmake/Quarnelbrook/QuarnelbrookConfig.cmake \
+    share/doc/libquarnelbrook-dev/windows.md; do
     grep -q "/$part " "$dir/packages/contents.txt" || { echo "the ZIP package lacks $part"; return 1; }
   done
   # A MinGW program of its own built against the unpacked package.
