@@ -189,14 +189,22 @@ async function measure(chromium, design) {
 // ends while measuring (a closed page's) takes nothing off the sum.
 const IDLE_MS = 5000;
 const FLOOR_KEYS = 100;   // typed into each page beside the bare one
+const CURSOR_REST_MS = 5000;   // the page's cursor rests this long after a key or touch
 const PROCESS_KINDS = ['renderer', 'GPU', 'browser'];   // the rest: services
-async function idleCpu(page) {
+// With `touched`, a touch on the page each second keeps the cursor blinking,
+// as it does while a visitor is at work.
+async function idleCpu(page, { touched = false } = {}) {
   const browserSession = await page.browser().target().createCDPSession();
   const processes = async () => new Map((await browserSession.send('SystemInfo.getProcessInfo'))
     .processInfo.map((process) => [process.id, process]));
+  const touch = () => page.evaluate(() => document.body.dispatchEvent(
+    new PointerEvent('pointerdown', { bubbles: true }))).catch(() => {});
+  if (touched) await touch();
   const before = await page.metrics();
   const processesBefore = await processes();
+  const touching = touched ? setInterval(touch, 1000) : null;
   await new Promise((done) => setTimeout(done, IDLE_MS));
+  clearInterval(touching);
   const after = await page.metrics();
   const processesAfter = await processes();
   await browserSession.detach();
@@ -232,6 +240,8 @@ async function againstTheFloor(chromium) {
     const page = await withPage(chromium.browser, server.url, async ({ page }) => {
       await press(page, 'Space');
       await new Promise((done) => setTimeout(done, 3000));   // the sound asleep again
+      const blinkingIdle = await idleCpu(page, { touched: true });
+      await new Promise((done) => setTimeout(done, CURSOR_REST_MS + 500));
       const idle = await idleCpu(page);
       await keys(page, '2');
       await press(page, 'Enter');
@@ -241,10 +251,10 @@ async function againstTheFloor(chromium) {
       }
       await new Promise((done) => setTimeout(done, 100));
       const frames = (await page.evaluate(() => window.qbPage.stats())).keyToFrameMs.slice(start);
-      return { idle, frames };
+      return { idle, blinkingIdle, frames };
     }, { date: null });
     const bare = await withBarePage(chromium.browser, bareServer.url, async (page) => {
-      await new Promise((done) => setTimeout(done, 500));
+      await new Promise((done) => setTimeout(done, 3000));   // settled, as the page is
       const idle = await idleCpu(page);
       for (let i = 0; i < FLOOR_KEYS; ++i) {
         await anyMomentOfAFrame();
@@ -297,24 +307,28 @@ try {
   const median = (values) => percentile(values, 50);
   const range = (values) => `${ms(median(values))} (${ms(Math.min(...values))} to ` +
     `${ms(Math.max(...values))})`;
-  const idle = (which, part) => floor.map((f) => f[which].idle[part]);
+  const idle = (which, part, of = 'idle') => floor.map((f) => f[which][of][part]);
+  const ratio = (a, b) => (median(a) / median(b)).toFixed(2);
   const p99Page = floor.map((f) => percentile(f.page.frames, 99));
   const p99Bare = floor.map((f) => percentile(f.bare.frames, 99));
   console.log(`beside a bare page, ${floor.length} turns of each (median, min to max):`);
   for (const [part, name] of [['browser', 'the whole browser'], ['mainThread', 'its main thread']]) {
-    console.log(`  idle CPU per second, ${name}: page ${range(idle('page', part))}, ` +
-      `bare ${range(idle('bare', part))}, ratio ` +
-      `${(median(idle('page', part)) / median(idle('bare', part))).toFixed(2)}; ` +
-      `bare with one cell blinking ${range(idle('blinking', part))}, ratio ` +
-      `${(median(idle('page', part)) / median(idle('blinking', part))).toFixed(2)}`);
+    console.log(`  idle CPU per second, ${name}, the cursor at rest: page ` +
+      `${range(idle('page', part))}, bare ${range(idle('bare', part))}, ratio ` +
+      `${ratio(idle('page', part), idle('bare', part))}`);
+    const blinking = idle('page', part, 'blinkingIdle');
+    console.log(`  idle CPU per second, ${name}, the cursor blinking (touched each second): ` +
+      `page ${range(blinking)}; bare with one cell blinking ${range(idle('blinking', part))}, ` +
+      `ratio ${ratio(blinking, idle('blinking', part))}`);
   }
-  // The whole browser's median turn of each page, by the kind of process.
-  const medianTurn = (which) => floor.map((f) => f[which].idle)
+  // The whole browser's median turn of each, by the kind of process.
+  const medianTurn = (which, of = 'idle') => floor.map((f) => f[which][of])
     .sort((a, b) => a.browser - b.browser)[Math.floor(floor.length / 2)];
-  const split = (which) => Object.entries(medianTurn(which).kinds)
+  const split = (which, of) => Object.entries(medianTurn(which, of).kinds)
     .map(([kind, time]) => `${kind} ${ms(time)}`).join(', ');
-  console.log(`  the whole browser's median turn by process: page ${split('page')}; ` +
-    `bare ${split('bare')}; bare with one cell blinking ${split('blinking')}`);
+  console.log(`  the whole browser's median turn by process: page at rest ${split('page')}; ` +
+    `page blinking ${split('page', 'blinkingIdle')}; bare ${split('bare')}; ` +
+    `bare with one cell blinking ${split('blinking')}`);
   console.log(`  key to next frame, p99 of ${FLOOR_KEYS} keys: page ${range(p99Page)}, ` +
     `bare ${range(p99Bare)}, difference ${ms(median(p99Page) - median(p99Bare))}`);
 } finally {

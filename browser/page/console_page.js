@@ -157,6 +157,7 @@
   // `paste` the paste the codes came in, 0 when typed.
   function type(codes, at = performance.now(), paste = 0) {
     if (ended || codes.length === 0) return;
+    wakeCursor();
     for (let i = Math.max(0, codes.length - TYPED_KEPT); i < codes.length; ++i) typed.push(codes[i]);
     if (typed.length > TYPED_KEPT) typed.splice(0, typed.length - TYPED_KEPT);
     if (keyTypedAt === null) keyTypedAt = at;
@@ -185,17 +186,41 @@
     return selection !== null && selection.toString() !== '';
   }
 
+  // Keys go to the program while the screen has them: the focus on the
+  // screen, or on nothing in the page. F10, which the program has no use
+  // for and browsers give to their menus, hands the focus on to the help
+  // below the screen, so that a visitor without a mouse can leave the
+  // screen: Tab goes on from there as anywhere, and Shift+Tab or a click on
+  // the screen gives the keys back.
+  const keysHelp = document.getElementById('keys-help');
+  function screenHasKeys() {
+    const focused = document.activeElement;
+    return focused === null || focused === document.body || screenBox.contains(focused);
+  }
+  const isLeaveKey = (e) => e.key === 'F10' && !e.shiftKey && !e.ctrlKey && !e.altKey;
+
   document.addEventListener('keydown', (e) => {
     // Audio starts from the first key, after the key has been shown: making
     // the audio context takes longer than a frame.
     if (!audible()) setTimeout(startAudio, 0);
-    if (ended || e.isComposing || isPasteKey(e) || isCopyOfSelection(e)) return;
+    // The PC keyboard has no Meta key: with Cmd or the Windows key held, a
+    // key is the browser's or the system's, Cmd+V and Cmd+C among them.
+    if (ended || e.isComposing || e.metaKey || !screenHasKeys() || isPasteKey(e) ||
+        isCopyOfSelection(e)) {
+      return;
+    }
+    if (isLeaveKey(e)) {
+      e.preventDefault();
+      keysHelp.focus();
+      return;
+    }
     const codes = touchKeys ? touchKeys.withCtrl(codesOfKey(e), e) : codesOfKey(e);
     if (codes === null) return;
     e.preventDefault();
     type(codes, e.timeStamp);
   });
   document.addEventListener('paste', (e) => {
+    if (!screenHasKeys()) return;
     e.preventDefault();
     typePaste(e.clipboardData ? e.clipboardData.getData('text') : '');
   });
@@ -548,6 +573,7 @@
     }
     const cursorIndex = cursorOn ? (cursorRow - 1) * COLUMNS + (cursorColumn - 1) : -1;
     blinking = EVERY_CELL.filter((index) => cells[2 * index + 1] & 0x80);
+    if (blinking.length > 0) keepBlinking();
     return redrawCells(EVERY_CELL, cursorIndex) || changed;
   }
 
@@ -608,19 +634,40 @@
   // once after it moves. A tick draws the cursor's cell and, when their
   // phase turns, the blinking cells, and nothing else: no frame for the
   // whole screen. A frame already on its way draws them itself.
+  // Five seconds after the visitor's last key or touch the cursor rests,
+  // shown steadily, until the next one: a blink that never stops is hard
+  // on some eyes, and each blink costs the browser a frame. With nothing
+  // blinking on the screen, the tick then stops.
+  const CURSOR_REST_MS = 5000;
+  let lastActivityAt = performance.now();
   let blinkTicks = 0;
-  setInterval(() => {
+  let blinkTimer = null;
+  function blinkTick() {
     if (blinkFrozen) return;
     ++blinkTicks;
-    cursorOn = !cursorOn;
+    const resting = performance.now() - lastActivityAt >= CURSOR_REST_MS;
+    cursorOn = resting || !cursorOn;
     const phaseTurns = blinkTicks % 2 === 0;
     if (phaseTurns) blinkOn = !blinkOn;
+    if (resting && blinking.length === 0) {
+      clearInterval(blinkTimer);
+      blinkTimer = null;
+    }
     if (frameRequested || !unicodeOfPc || !shownOnce) return;
     const cursorCell = (cursorRow - 1) * COLUMNS + (cursorColumn - 1);
     const cursorIndex = cursorOn ? cursorCell : -1;
     redrawCells(phaseTurns && blinking.length > 0 ? [cursorCell, ...blinking] : [cursorCell],
       cursorIndex);
-  }, CURSOR_BLINK_MS);
+  }
+  function keepBlinking() {
+    if (blinkTimer === null) blinkTimer = setInterval(blinkTick, CURSOR_BLINK_MS);
+  }
+  function wakeCursor() {
+    lastActivityAt = performance.now();
+    keepBlinking();
+  }
+  keepBlinking();
+  document.addEventListener('pointerdown', wakeCursor);
 
   window.addEventListener('resize', fit);
   // Zooming sends many of these: one fit a frame.

@@ -277,7 +277,7 @@ describe('stored settings', () => {
 describe('keys and the window', () => {
   // Key presses and the codes the terminal build gives for the same keys.
   const KEYS = [
-    [['F1'], [0, 59]], [['F8'], [0, 66]], [['F10'], [0, 68]], [['Shift', 'F1'], [0, 84]],
+    [['F1'], [0, 59]], [['F8'], [0, 66]], [['F9'], [0, 67]], [['Shift', 'F1'], [0, 84]],
     [['ArrowUp'], [0, 72]], [['ArrowDown'], [0, 80]], [['ArrowLeft'], [0, 75]],
     [['ArrowRight'], [0, 77]], [['Control', 'ArrowLeft'], [0, 115]], [['Alt', 'ArrowDown'], [0, 160]],
     [['Home'], [0, 71]], [['End'], [0, 79]], [['PageUp'], [0, 73]], [['PageDown'], [0, 81]],
@@ -314,11 +314,14 @@ describe('keys and the window', () => {
           f5: send({ key: 'F5', code: 'F5' }),
           ctrlV: send({ key: 'v', code: 'KeyV', ctrlKey: true }),
           euro: send({ key: '\u20ac', code: 'KeyE' }),
+          cmdL: send({ key: 'l', code: 'KeyL', metaKey: true }),
+          cmdV: send({ key: 'v', code: 'KeyV', metaKey: true }),
         };
         return { prevented, typed: window.qbPage.typed().slice(before) };
       });
       assert.deepEqual(results.typed, [0x82, 19, 0, 63]);
-      assert.deepEqual(results.prevented, { eAcute: true, ctrlS: true, f5: true, ctrlV: false, euro: false });
+      assert.deepEqual(results.prevented,
+        { eAcute: true, ctrlS: true, f5: true, ctrlV: false, euro: false, cmdL: false, cmdV: false });
     });
   });
 
@@ -356,48 +359,75 @@ describe('keys and the window', () => {
     });
   });
 
+  // The page's drawing alone: a blinking white X on blue at 1,1 and the
+  // cursor under a steady yellow one at 3,1, drawn as the program would send
+  // them; then, every 25 ms, what the two cells show.
+  const showBlinkingCells = (page) => page.evaluate(() => {
+    const cells = new Uint8Array(4000);
+    for (let i = 0; i < 2000; ++i) { cells[2 * i] = 32; cells[2 * i + 1] = 0x07; }
+    cells[0] = 88; cells[1] = 0x9F;   // blinking, bright white on blue
+    cells[4] = 88; cells[5] = 0x0E;   // yellow, steady
+    Module.qbConsole.show(cells, 3, 1, 0);
+  });
+  const blinkSamples = (page, count) => page.evaluate(async (count) => {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const unit = canvas.width / 82;
+    const pixels = (x, y, w, h, test) => {
+      const data = context.getImageData(x, y, w, h).data;
+      let n = 0;
+      for (let i = 0; i < data.length; i += 4) if (test(data[i], data[i + 1], data[i + 2])) ++n;
+      return n;
+    };
+    const samples = [];
+    for (let i = 0; i < count; ++i) {
+      await new Promise((done) => setTimeout(done, 25));
+      samples.push({
+        white: pixels(unit, unit, unit, 2 * unit, (r, g, b) => r > 200 && g > 200 && b > 200),
+        blue: pixels(unit, unit, unit, 2 * unit, (r, g, b) => r === 0 && g === 0 && b === 0xaa),
+        cursor: pixels(3 * unit, unit + Math.round(unit * 2 * 13 / 16), unit, 1,
+          (r, g, b) => r === 0xff && g === 0xff && b === 0x55),
+      });
+    }
+    return samples;
+  }, count);
+  const shownIn = (samples, key) => samples.filter((p) => p[key] > 0).length;
+  const changesOf = (samples, key) =>
+    samples.slice(1).filter((p, i) => (p[key] > 0) !== (samples[i][key] > 0)).length;
+  const touchThePage = (page) => page.evaluate(() =>
+    document.body.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })));
+
   it('blinking text and the cursor blink at the PC\'s pace, text on its background', async () => {
     await onPage(async ({ page }) => {
-      // The page's drawing alone: a blinking white X on blue at 1,1 and the
-      // cursor under a steady one at 3,1, drawn as the program would send it.
-      const phases = await page.evaluate(async () => {
-        const cells = new Uint8Array(4000);
-        for (let i = 0; i < 2000; ++i) { cells[2 * i] = 32; cells[2 * i + 1] = 0x07; }
-        cells[0] = 88; cells[1] = 0x9F;   // blinking, bright white on blue
-        cells[4] = 88; cells[5] = 0x0E;   // yellow, steady
-        Module.qbConsole.show(cells, 3, 1, 0);
-        const canvas = document.getElementById('screen');
-        const context = canvas.getContext('2d');
-        const unit = canvas.width / 82;
-        const count = (x, y, w, h, test) => {
-          const data = context.getImageData(x, y, w, h).data;
-          let n = 0;
-          for (let i = 0; i < data.length; i += 4) if (test(data[i], data[i + 1], data[i + 2])) ++n;
-          return n;
-        };
-        const samples = [];
-        for (let i = 0; i < 40; ++i) {
-          await new Promise((done) => setTimeout(done, 25));
-          samples.push({
-            at: performance.now(),
-            white: count(unit, unit, unit, 2 * unit, (r, g, b) => r > 200 && g > 200 && b > 200),
-            blue: count(unit, unit, unit, 2 * unit, (r, g, b) => r === 0 && g === 0 && b === 0xaa),
-            cursor: count(3 * unit, unit + Math.round(unit * 2 * 13 / 16), unit, 1,
-              (r, g, b) => r === 0xff && g === 0xff && b === 0x55),
-          });
-        }
-        return samples;
-      });
-      const textOn = phases.filter((p) => p.white > 0).length;
-      const cursorOn = phases.filter((p) => p.cursor > 0).length;
+      await touchThePage(page);
+      await showBlinkingCells(page);
+      const phases = await blinkSamples(page, 40);
+      const textOn = shownIn(phases, 'white');
+      const cursorOn = shownIn(phases, 'cursor');
       assert.ok(textOn > 5 && textOn < 35, `blinking text shown in ${textOn} of 40 samples`);
       assert.ok(phases.every((p) => p.blue > 0), 'the background stays while the text blinks');
       assert.ok(phases.filter((p) => p.white === 0).every((p) => p.blue === Math.max(...phases.map((q) => q.blue))),
         'in its off phase the cell is all background');
       assert.ok(cursorOn > 5 && cursorOn < 35, `cursor shown in ${cursorOn} of 40 samples`);
       // The cursor blinks twice as fast as the text: it changes more often.
-      const changes = (key) => phases.slice(1).filter((p, i) => (p[key] > 0) !== (phases[i][key] > 0)).length;
-      assert.ok(changes('cursor') > changes('white'), `cursor ${changes('cursor')}, text ${changes('white')} changes`);
+      assert.ok(changesOf(phases, 'cursor') > changesOf(phases, 'white'),
+        `cursor ${changesOf(phases, 'cursor')}, text ${changesOf(phases, 'white')} changes`);
+    });
+  });
+
+  it('five seconds after the last key or touch the cursor rests, shown; the next key wakes it', async () => {
+    await onPage(async ({ page }) => {
+      await touchThePage(page);
+      await showBlinkingCells(page);
+      await new Promise((done) => setTimeout(done, 5300));
+      const resting = await blinkSamples(page, 24);
+      assert.equal(shownIn(resting, 'cursor'), 24, 'the resting cursor is shown all along');
+      assert.ok(changesOf(resting, 'white') > 0, 'blinking text goes on blinking');
+      // Ins is no field's key: the program's screen stays as the page drew it.
+      await page.keyboard.press('Insert');
+      const awake = await blinkSamples(page, 24);
+      const cursorOn = shownIn(awake, 'cursor');
+      assert.ok(cursorOn > 3 && cursorOn < 21, `cursor shown in ${cursorOn} of 24 samples after a key`);
     });
   });
 

@@ -302,6 +302,34 @@ describe('a screen reader', () => {
   });
 });
 
+describe('a keyboard without a mouse', () => {
+  const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
+
+  it('F10 leaves the screen for the page, whose keys are then its own; Shift+Tab or a click comes back', async () => {
+    await onPage(async ({ page }) => {
+      await toStrings(page);
+      const before = await typedCodes(page);
+      await press(page, 'F10');
+      assert.equal(await focusedId(page), 'keys-help');
+      await press(page, 'KeyA');
+      await press(page, 'Tab');
+      assert.deepEqual(await typedCodes(page), before, 'no key reached the program off the screen');
+      assert.notEqual(await focusedId(page), 'keys-help', 'Tab went on through the page');
+
+      await page.focus('#keys-help');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await focusedId(page), 'key-input');
+      await type(page, 'Ada');
+      await press(page, 'F10');
+      await page.click('#screen');
+      await type(page, 'm');
+      assert.match(rowText(await screenOf(page), 8), /Adam/);
+    });
+  });
+});
+
 describe('selection and copy', () => {
   // A point in a cell on the page, in CSS pixels: `across` its width
   // from the left (0..1), half way down.
