@@ -15,6 +15,7 @@
 
 #include "console/cp437.h"
 #include "tests/e2e/pty_spawn.h"
+#include "tests/support/vterm_pc_color.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
@@ -25,55 +26,6 @@ int64_t NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};   // ANSI 1 red is PC 4, ...
-
-constexpr uint8_t kPcPalette[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// An entry of the 256-colour palette counts as the PC colour it is drawn
-// near: within this of it in each of red, green and blue, where the PC's
-// own levels lie 85 apart.
-constexpr int kIndexedTolerance = 16;
-
-// Entries 16-255 as xterm, st and the other 256-colour terminals draw them
-// (libvterm's own cube has other steps): a 6x6x6 cube, then 24 greys.
-VTermColor IndexedColorShown(int index) {
-  constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
-  VTermColor color{};
-  if (index >= 232) {
-    const auto grey = static_cast<uint8_t>(8 + 10 * (index - 232));
-    vterm_color_rgb(&color, grey, grey, grey);
-  } else {
-    const int cube = index - 16;
-    vterm_color_rgb(&color, kCubeLevels[cube / 36], kCubeLevels[cube / 6 % 6],
-                    kCubeLevels[cube % 6]);
-  }
-  return color;
-}
-
-int PcColorOf(VTermColor color, bool is_text) {
-  if (is_text ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) return -1;
-  int tolerance = 0;
-  if (VTERM_COLOR_IS_INDEXED(&color)) {
-    const int index = color.indexed.idx;
-    if (index <= 15) return kPcOfAnsi[index & 7] + (index & 8);
-    color = IndexedColorShown(index);
-    tolerance = kIndexedTolerance;
-  }
-  for (int pc = 0; pc < 16; ++pc) {
-    if (std::abs(color.rgb.red - kPcPalette[pc][0]) <= tolerance &&
-        std::abs(color.rgb.green - kPcPalette[pc][1]) <= tolerance &&
-        std::abs(color.rgb.blue - kPcPalette[pc][2]) <= tolerance) {
-      return pc;
-    }
-  }
-  return -2;
 }
 
 }   // namespace
@@ -269,8 +221,8 @@ std::string PtySession::ScreenText() const {
 CellColors PtySession::ColorsAt(int column, int row) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  CellColors colors{PcColorOf(cell.fg, true), PcColorOf(cell.bg, false), cell.attrs.blink != 0,
-                    cell.attrs.bold != 0, cell.attrs.reverse != 0};
+  CellColors colors{vterm_pc::PcColorOf(cell.fg, true), vterm_pc::PcColorOf(cell.bg, false),
+                    cell.attrs.blink != 0, cell.attrs.bold != 0, cell.attrs.reverse != 0};
   if (colors.bold && colors.text >= 0 && colors.text < 8) colors.text += 8;   // bold as bright
   return colors;
 }

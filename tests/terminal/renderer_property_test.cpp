@@ -11,33 +11,14 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/pc_palette.h"
 #include "console/screen_model.h"
 #include "terminal/terminal_renderer.h"
+#include "tests/support/vterm_pc_color.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
 
 namespace {
-
-constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// A cell's colour as a PC colour number, -1 for the terminal's default and
-// -2 for one outside the PC's sixteen.
-int PcColorOf(const VTermColor& color, bool is_text) {
-  if (is_text ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) return -1;
-  if (VTERM_COLOR_IS_INDEXED(&color)) {
-    const int index = color.indexed.idx;
-    return index > 15 ? -2 : kPcOfAnsi[index & 7] + (index & 8);
-  }
-  for (int pc = 0; pc < 16; ++pc) {
-    const Rgb& rgb = kPcPalette[pc];
-    if (color.rgb.red == rgb.red && color.rgb.green == rgb.green && color.rgb.blue == rgb.blue) {
-      return pc;
-    }
-  }
-  return -2;
-}
 
 // A terminal of its own size, in the modes the tty session sets up.
 class Emulator {
@@ -167,6 +148,9 @@ TerminalKind Kind(int which) {
       traits.direct_color = true;
       return {"direct colour", traits};
     case 2:
+      traits.colors = 256;
+      return {"256 colours", traits};
+    case 3:
       traits.erase_runs = false;
       return {"no erase of n characters", traits};
     default:
@@ -187,8 +171,8 @@ bool ShowsExactly(const Emulator& terminal, const ScreenModel& screen, int colum
     for (int column = 1; column <= columns; ++column) {
       const VTermScreenCell cell = terminal.CellAt(column, row);
       const char32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-      const int text = PcColorOf(cell.fg, true);
-      const int background = PcColorOf(cell.bg, false);
+      const int text = vterm_pc::PcColorOf(cell.fg, true);
+      const int background = vterm_pc::PcColorOf(cell.bg, false);
       const std::string where = std::to_string(column) + "," + std::to_string(row);
       if (column > kScreenColumns || row > kScreenRows) {
         if (ch != U' ' || background != screen.border_color) {
@@ -232,7 +216,7 @@ TEST(RendererPropertyTest, AnUpdateFromOneScreenToAnotherShowsExactlyTheSecond) 
   for (int pair = 0; pair < kPairs; ++pair) {
     const int columns = maker.OneIn(4) ? kMinTerminalColumns : maker.Between(80, 200);
     const int rows = maker.OneIn(4) ? maker.Between(24, 25) : maker.Between(24, 60);
-    const TerminalKind kind = Kind(maker.Between(0, 3));
+    const TerminalKind kind = Kind(maker.Between(0, 4));
     SCOPED_TRACE("pair " + std::to_string(pair) + " (seed " + std::to_string(kSeed) + "), " +
                  std::to_string(columns) + "x" + std::to_string(rows) + ", " + kind.name);
     const ScreenModel first = maker.First();
