@@ -57,12 +57,15 @@ ${licence_body}")
 # The manual pages, version and date filled in, compressed as Debian keeps
 # them (gzip -9n: no name or time stamp inside, so the package is the same
 # on every build). Each goes with the package of what it documents.
+# The library's pages are of section 3qb, kept in man3 beside every other
+# library's: the suffix keeps names such as Delay from clashing with
+# another package's page of that name, and `man 3 Delay` still finds them.
 set(QB_MAN_PAGES uidemo.1)
 set(QB_MAN_COMPONENT_uidemo.1 uidemo)
 if(TARGET screen_svg_tool)
   list(APPEND QB_MAN_PAGES quarnelbrook-screen-svg.1)
 endif()
-file(GLOB pages_3 RELATIVE ${PROJECT_SOURCE_DIR}/man ${PROJECT_SOURCE_DIR}/man/*.3.in)
+file(GLOB pages_3 RELATIVE ${PROJECT_SOURCE_DIR}/man ${PROJECT_SOURCE_DIR}/man/*.3qb.in)
 list(TRANSFORM pages_3 REPLACE "\\.in$" "")
 list(APPEND QB_MAN_PAGES ${pages_3})
 
@@ -83,7 +86,7 @@ function(qb_names_of_page page out_names)
   string(SUBSTRING "${paragraph}" 0 ${dash} names)
   string(REGEX REPLACE "[\n ,]+" ";" names "${names}")
   list(POP_FRONT names own_name)
-  string(REGEX REPLACE "\\.[0-9]$" "" title ${page})
+  string(REGEX REPLACE "\\.[0-9][a-z]*$" "" title ${page})
   if(NOT own_name STREQUAL title)
     message(FATAL_ERROR "man/${page}.in: its NAME section begins with ${own_name}, not ${title}")
   endif()
@@ -92,7 +95,7 @@ endfunction()
 
 # pages_of_<page>: the compressed page and its name pages.
 set(compressed)
-list(TRANSFORM QB_MAN_PAGES REPLACE "\\.[0-9]$" "" OUTPUT_VARIABLE names_seen)
+list(TRANSFORM QB_MAN_PAGES REPLACE "\\.[0-9][a-z]*$" "" OUTPUT_VARIABLE names_seen)
 foreach(page IN LISTS QB_MAN_PAGES)
   string(REGEX REPLACE "^.*\\." "" section ${page})
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
@@ -103,8 +106,9 @@ foreach(page IN LISTS QB_MAN_PAGES)
       message(FATAL_ERROR "man/${page}.in: ${name} is named by another page too")
     endif()
     list(APPEND names_seen ${name})
+    string(SUBSTRING ${section} 0 1 folder)
     file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/man/names/${name}.${section}
-      CONTENT ".so man${section}/${page}\n")
+      CONTENT ".so man${folder}/${page}\n")
     list(APPEND sources ${PROJECT_BINARY_DIR}/man/names/${name}.${section})
   endforeach()
   set(pages_of_${page})
@@ -138,11 +142,11 @@ foreach(page IN LISTS QB_MAN_PAGES)
   if(page STREQUAL uidemo.1 AND NOT TARGET uidemo)
     continue()
   endif()
-  string(REGEX REPLACE "^.*\\." "" section ${page})
+  string(REGEX REPLACE "^.*\\.([0-9]).*$" "\\1" folder ${page})
   if(NOT DEFINED QB_MAN_COMPONENT_${page})
     set(QB_MAN_COMPONENT_${page} dev)
   endif()
-  install(FILES ${pages_of_${page}} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+  install(FILES ${pages_of_${page}} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${folder}
     COMPONENT ${QB_MAN_COMPONENT_${page}})
 endforeach()
 

@@ -278,12 +278,19 @@ synopsis_names() {   # synopsis_names <page source>
 # The unpacked manual as a reader meets it at 80 columns: every page renders
 # without a warning, its header holds the title at both ends and the
 # manual's name whole between them, and no line runs past column 80. Every
-# name a page lists leads to it (`man 3 EditInteger`) and apropos finds it,
-# in an index of this manual alone; every name a synopsis declares has a
-# page of its name.
+# name a page lists leads to it (`man 3qb EditInteger`, and `man 3
+# EditInteger` too) and apropos finds it, in an index of this manual alone;
+# every name a synopsis declares has a page of its name. No page in man3 is
+# of plain section 3, where a name such as Delay.3 could be another
+# package's file too.
 check_manual() {   # check_manual <man folder>
-  local man_root="$1" page rendered header title section manual name target overlong
-  local pages=() name_pages=()
+  local man_root="$1" page rendered header title section manual name target overlong look
+  local pages=() name_pages=() plain_3=()
+  plain_3=("$man_root"/man3/*.3.gz)
+  if [[ -e "${plain_3[0]}" ]]; then
+    echo "pages of plain section 3, which another package may hold too: ${plain_3[*]}"
+    return 1
+  fi
   for page in "$man_root"/man*/*.gz; do
     if zcat "$page" | grep -q '^\.so '; then name_pages+=("$page"); else pages+=("$page"); fi
   done
@@ -322,16 +329,18 @@ check_manual() {   # check_manual <man folder>
     name="${name%.*}"
     target="$(zcat "$page" | sed -n 's/^\.so //p')"
     title="$(sed -n 's/^\.TH \([^ ]*\) .*/\1/p' < <(zcat "$man_root/$target.gz"))"
-    header="$(MANPATH="$man_root" MANWIDTH=80 MANPAGER=cat man "$section" "$name" 2>&1 | head -n 1)"
-    if [[ "$header" != "$title($section)"* ]]; then
-      echo "man $section $name does not show $target: $header"
-      return 1
-    fi
+    for look in "$section" "${section:0:1}"; do
+      header="$(MANPATH="$man_root" MANWIDTH=80 MANPAGER=cat man "$look" "$name" 2>&1 | head -n 1)"
+      if [[ "$header" != "$title($section)"* ]]; then
+        echo "man $look $name does not show $target: $header"
+        return 1
+      fi
+    done
     grep -q "^$name ($section) " <<<"$index" || { echo "apropos does not find $name"; return 1; }
   done
   for page in "$man_root"/man3/*.gz; do
     for name in $(synopsis_names <(zcat "$page")); do
-      [[ -f "$man_root/man3/$name.3.gz" ]] ||
+      [[ -f "$man_root/man3/$name.3qb.gz" ]] ||
         { echo "$(basename "$page") declares $name, which has no page of its name"; return 1; }
     done
   done
