@@ -1048,7 +1048,7 @@ int main(int argc, char** argv) {
               dl.total_bytes, "",
               Ratio(static_cast<double>(ui.total_bytes), static_cast<double>(dl.total_bytes)),
               ui.typed_keys, dl.typed_keys);
-  std::printf("%-40s %9ld %26s %9ld\n\n", "peak resident memory, KiB", ui.peak_rss_kib, "|",
+  std::printf("%-40s %9ld %16s | %9ld\n\n", "peak resident memory, KiB", ui.peak_rss_kib, "",
               dl.peak_rss_kib);
 
   const UidemoTimes ut = UidemoTiming();
