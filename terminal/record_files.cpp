@@ -10,14 +10,10 @@
 #include <sys/xattr.h>
 #endif
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "terminal/held_signals.h"
 
@@ -150,106 +146,57 @@ bool IsTemporaryFileName(std::string_view name, const std::string& prefix) {
 // a regular file of this user whose lock no save holds. A save holds the
 // lock on its temporary file from its start to its end, in whatever process
 // namespace it runs, so a file whose lock is held is a save in progress and
-// stays. Another user's file stays too, whatever root may remove. True
-// when the file was removed.
-bool RemoveIfLeftOver(int directory, const char* name) {
+// stays. Another user's file stays too, whatever root may remove.
+void RemoveIfLeftOver(int directory, const char* name) {
   struct stat listed {};
   if (fstatat(directory, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode) ||
       listed.st_uid != geteuid()) {
-    return false;
+    return;
   }
   int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | kOpenFlags);
   if (fd < 0 && errno == EACCES) fd = openat(directory, name, O_WRONLY | O_NOFOLLOW | kOpenFlags);
-  if (fd < 0) return false;
+  if (fd < 0) return;
   struct stat opened {};
   struct stat now {};
-  const bool removed = fstat(fd, &opened) == 0 && SameFile(opened, listed) &&
-                       flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                       fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       SameFile(now, opened) && unlinkat(directory, name, 0) == 0;
+  if (fstat(fd, &opened) == 0 && SameFile(opened, listed) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, opened)) {
+    unlinkat(directory, name, 0);
+  }
   close(fd);
-  return removed;
 }
 
 // Removes the temporary files that saves of ended runs left in `directory`
-// (killed part-way, they had no chance to). True when it keeps none: every
-// one it saw was a leftover, and is gone.
-bool RemoveLeftoverTemporaryFiles(int directory, const std::string& prefix) {
+// (killed part-way, they had no chance to).
+void RemoveLeftoverTemporaryFiles(int directory, const std::string& prefix) {
   const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return false;
+  if (listed < 0) return;
   DIR* listing = fdopendir(listed);
   if (listing == nullptr) {
     close(listed);
-    return false;
+    return;
   }
-  bool kept_none = true;
   while (const dirent* entry = readdir(listing)) {
-    if (IsTemporaryFileName(entry->d_name, prefix) &&
-        !RemoveIfLeftOver(dirfd(listing), entry->d_name)) {
-      kept_none = false;
-    }
+    if (IsTemporaryFileName(entry->d_name, prefix)) RemoveIfLeftOver(dirfd(listing), entry->d_name);
   }
   closedir(listing);
-  return kept_none;
 }
-
-// A program commonly asks whether a record file is there and then saves
-// it; the save need not list again what the look has just listed. The look
-// keeps the directories it left without any temporary file (one whose save
-// held its lock could be a leftover a moment later), and the save right
-// after it, of the same name, takes them. A leftover the save misses is
-// one whose save was killed in between, within kLookHolds, and it goes at
-// the next look or save.
-constexpr auto kLookHolds = std::chrono::seconds(1);
-struct Look {
-  std::string prefix;
-  std::chrono::steady_clock::time_point at;
-  std::vector<std::pair<dev_t, ino_t>> cleared;   // the directories it left with none
-};
-std::optional<Look> last_look;
-
-// Whether a save after `look` lists `directory` all the same: unless the
-// look was of the same name, a moment ago, and left the directory with none.
-bool IsListedAgain(const std::optional<Look>& look, const std::string& prefix,
-                   const struct stat& directory) {
-  if (!look || look->prefix != prefix || std::chrono::steady_clock::now() - look->at > kLookHolds) {
-    return true;
-  }
-  const std::pair<dev_t, ino_t> id{directory.st_dev, directory.st_ino};
-  return std::find(look->cleared.begin(), look->cleared.end(), id) == look->cleared.end();
-}
-
-// Who clears the leftovers: a look at the record file, or a save of it.
-enum class Sweep { kLook, kSave };
 
 // The leftovers can lie beside the record file `name` and beside `target`,
 // the place its links lead to, where saves make their temporary files.
-// Each directory is listed once, and not at all for a save that follows a
-// look which left it with none.
-void RemoveLeftoversOfEarlierSaves(std::string_view name, const Place& target, Sweep sweep) {
+void RemoveLeftoversOfEarlierSaves(std::string_view name, const Place& target) {
   const int saved_errno = errno;
-  const std::optional<Look> look = std::exchange(last_look, std::nullopt);   // one save per look
-  Look now{TemporaryPrefix(name), std::chrono::steady_clock::now(), {}};
-  auto clear = [&](int directory, const struct stat* info) {
-    if (info != nullptr && sweep == Sweep::kSave && !IsListedAgain(look, now.prefix, *info)) {
-      return;
-    }
-    if (RemoveLeftoverTemporaryFiles(directory, now.prefix) && info != nullptr) {
-      now.cleared.emplace_back(info->st_dev, info->st_ino);
-    }
-  };
+  const std::string prefix = TemporaryPrefix(name);
   Place own;
   struct stat own_directory {};
   struct stat target_directory {};
   if (own.Open(AT_FDCWD, name) == 0) {
-    const bool own_known = fstat(own.directory(), &own_directory) == 0;
-    clear(own.directory(), own_known ? &own_directory : nullptr);
-    if (target.directory() >= 0 && own_known && fstat(target.directory(), &target_directory) == 0 &&
+    RemoveLeftoverTemporaryFiles(own.directory(), prefix);
+    if (target.directory() >= 0 && fstat(own.directory(), &own_directory) == 0 &&
+        fstat(target.directory(), &target_directory) == 0 &&
         !SameFile(own_directory, target_directory)) {
-      clear(target.directory(), &target_directory);
+      RemoveLeftoverTemporaryFiles(target.directory(), prefix);
     }
   }
-  if (sweep == Sweep::kLook) last_look = std::move(now);
   errno = saved_errno;
 }
 
@@ -455,7 +402,7 @@ bool PosixRecordFileExists(std::string_view name, int& error) {
   // Links that lead nowhere leave only the file's own directory to clear.
   const bool followed = FollowLinks(name, target, found, info) == 0;
   if (!followed) target = Place();
-  RemoveLeftoversOfEarlierSaves(name, target, Sweep::kLook);
+  RemoveLeftoversOfEarlierSaves(name, target);
   // Only a regular file counts; anything else is not even opened. The walk
   // above has already looked at what the name stands for.
   if (!followed || !found || !S_ISREG(info.st_mode)) return false;
@@ -487,7 +434,7 @@ int PosixWriteRecordFile(std::string_view name, std::span<const uint8_t> record)
   bool found = false;
   struct stat info {};
   if (const int error = FollowLinks(name, target, found, info)) return error;
-  RemoveLeftoversOfEarlierSaves(name, target, Sweep::kSave);
+  RemoveLeftoversOfEarlierSaves(name, target);
   // Only a regular file is ever written or replaced; anything else is left
   // as it is, unopened.
   if (found && !S_ISREG(info.st_mode)) return NotARegularFileError(info.st_mode);

@@ -16,8 +16,6 @@ namespace quarnelbrook::detail {
 // Never waits and never creates a file; anything else is not even opened.
 // `error` is 0, or the error of a close that failed. The temporary files
 // that saves of `name` in ended runs left behind are removed.
-// Each call lists the directory of `name` (and of what its links lead to)
-// once; a save of `name` right after it does not list what it left clear.
 bool PosixRecordFileExists(std::string_view name, int& error);
 
 // Reads the first record.size() bytes of the file: 0, 100 when it holds
@@ -34,9 +32,7 @@ int PosixReadRecordFile(std::string_view name, std::span<uint8_t> record);
 // anything but a regular file, or the system's error. After a failure no
 // temporary file is left, and a replaced file is as it was. Signals that
 // come during the save take effect once it is over. Temporary files that
-// ended runs left behind are removed: the directories are listed for them
-// unless PosixRecordFileExists of `name`, within the second before, listed
-// them and kept no temporary file there.
+// ended runs left behind are removed.
 int PosixWriteRecordFile(std::string_view name, std::span<const uint8_t> record);
 
 // The call that writes a record; the tests of this file put one in that

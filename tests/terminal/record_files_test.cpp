@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,10 +21,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
@@ -530,138 +527,6 @@ TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
     EXPECT_EQ(dir_.Entries(), expected);
     std::vector<std::string> elsewhere = locked;
     elsewhere.push_back("colors.cfg");
-    std::sort(elsewhere.begin(), elsewhere.end());
-    EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), elsewhere);
-  }
-}
-
-// Counts the listings of directories as the kernel reports them: a listing
-// opens the directory, reads its entries (one access to the directory
-// itself, an event without a name, for each read) and closes it. Opening a
-// directory only to work in it reads nothing.
-class ListingCounter {
- public:
-  ListingCounter() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-  ~ListingCounter() {
-    if (fd_ >= 0) close(fd_);
-  }
-  ListingCounter(const ListingCounter&) = delete;
-  ListingCounter& operator=(const ListingCounter&) = delete;
-
-  bool Watch(const std::string& directory) {
-    constexpr uint32_t kEvents = IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE;
-    const int watch = fd_ < 0 ? -1 : inotify_add_watch(fd_, directory.c_str(), kEvents);
-    if (watch < 0) return false;
-    names_[watch] = directory;
-    return true;
-  }
-
-  // Listings of each directory watched since the last call: its opens that
-  // read it before their close.
-  std::map<std::string, int> Take() {
-    std::map<std::string, int> listings;
-    std::map<int, bool> read_since_open;
-    for (const auto& [watch, name] : names_) listings[name] = 0;
-    alignas(inotify_event) char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
-      for (char* at = buffer; at < buffer + got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(at);
-        at += sizeof(inotify_event) + event->len;
-        if (event->len != 0) continue;   // a file in the directory
-        if ((event->mask & IN_OPEN) != 0) read_since_open[event->wd] = false;
-        if ((event->mask & IN_ACCESS) != 0 && !std::exchange(read_since_open[event->wd], true)) {
-          ++listings[names_[event->wd]];
-        }
-      }
-    }
-    return listings;
-  }
-
- private:
-  int fd_;
-  std::map<int, std::string> names_;
-};
-
-// A program that looks whether the file is there and then saves it lists
-// each directory once: the save takes what the look has just cleared. Every
-// other order lists as often as it looks and saves, so no leftover is ever
-// missed: a save that ended after the look (its lock let go), a look at
-// another name, a look a while ago, a second save after one look.
-TEST_F(RecordFilesTest, ALookAndTheSaveRightAfterItListTheDirectoryOnce) {
-  enum Step { kLook, kSave, kLookAtAnotherName, kWaitPastTheLook, kEndTheSaveInProgress };
-  struct Case {
-    const char* name;
-    bool through_link;       // to "elsewhere/colors.cfg"
-    bool save_in_progress;   // its temporary file, lock held, beside the file
-    std::vector<Step> steps;
-    int listings_here;
-    int listings_elsewhere;
-  };
-  const Case kCases[] = {
-      {"a look, then a save", false, false, {kLook, kSave}, 1, 0},
-      {"a look, then a save, through a link", true, false, {kLook, kSave}, 1, 1},
-      {"a save alone", false, false, {kSave}, 1, 0},
-      {"a look alone, through a link", true, false, {kLook}, 1, 1},
-      {"a look, then two saves", false, false, {kLook, kSave, kSave}, 2, 0},
-      {"a save ending after the look", false, true, {kLook, kEndTheSaveInProgress, kSave}, 2, 0},
-      {"a look at another name", true, false, {kLookAtAnotherName, kSave}, 2, 1},
-      {"a look a while ago", false, false, {kLook, kWaitPastTheLook, kSave}, 2, 0},
-  };
-  const pid_t ended = EndedProcess();
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(name);
-    std::filesystem::create_directory("elsewhere");
-    if (c.through_link) {
-      WriteFileBytes("elsewhere/colors.cfg", SettingsRecord(0, 7));
-      std::filesystem::create_symlink("elsewhere/colors.cfg", kName);
-    } else {
-      WriteFileBytes(kName, SettingsRecord(0, 7));
-    }
-    WriteFileBytes(TemporaryName(ended, 0), {});
-    WriteFileBytes("elsewhere/" + TemporaryName(ended, 0), {});
-    std::unique_ptr<HeldLock> save_in_progress;
-    if (c.save_in_progress) {
-      WriteFileBytes(TemporaryName(ended, 1), {});
-      save_in_progress = std::make_unique<HeldLock>(TemporaryName(ended, 1));
-    }
-    ListingCounter counter;
-    if (!counter.Watch(dir_.path()) || !counter.Watch("elsewhere")) {
-      GTEST_SKIP() << "no inotify here to count the listings";
-    }
-
-    for (const Step step : c.steps) {
-      switch (step) {
-        case kLook:
-          EXPECT_TRUE(Exists(kName));
-          break;
-        case kSave:
-          EXPECT_EQ(Save(SettingsRecord(1, 14)), 0);
-          break;
-        case kLookAtAnotherName:
-          EXPECT_FALSE(Exists("OTHER.CFG"));
-          break;
-        case kWaitPastTheLook:
-          usleep(1'100'000);
-          break;
-        case kEndTheSaveInProgress:
-          save_in_progress.reset();
-          break;
-      }
-    }
-
-    const std::map<std::string, int> listings = counter.Take();
-    EXPECT_EQ(listings.at(dir_.path()), c.listings_here);
-    EXPECT_EQ(listings.at("elsewhere"), c.listings_elsewhere);
-    std::vector<std::string> here{kName, "elsewhere"};
-    if (c.save_in_progress && save_in_progress) here.push_back(TemporaryName(ended, 1));
-    std::sort(here.begin(), here.end());
-    EXPECT_EQ(dir_.Entries(), here);
-    const bool cleared_elsewhere = c.listings_elsewhere > 0;
-    std::vector<std::string> elsewhere;
-    if (c.through_link) elsewhere.push_back("colors.cfg");
-    if (!cleared_elsewhere) elsewhere.push_back(TemporaryName(ended, 0));
     std::sort(elsewhere.begin(), elsewhere.end());
     EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), elsewhere);
   }
