@@ -1,8 +1,9 @@
 // EditReal on arbitrary key streams. Input: width, decimals, column, row,
 // field number, the starting value (eight bytes), then the keys.
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <string>
 
 #include "fields/field_fuzz.h"
@@ -55,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t x = static_cast<uint8_t>(1 + in.Byte() % 80);
   const uint8_t y = ReadFieldRow(in);
   const int16_t field = ReadFieldNumber(in);
-  uint8_t bytes[8];
-  for (uint8_t& b : bytes) b = in.Byte();
-  double value;
-  std::memcpy(&value, bytes, sizeof value);
+  // Any 64 bits, NaNs and infinities among them, lowest byte first.
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= uint64_t{in.Byte()} << (8 * i);
+  double value = std::bit_cast<double>(bits);
 
   RecordingBackend backend;
   StartField(backend, in);
