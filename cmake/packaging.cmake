@@ -138,8 +138,9 @@ endif()
 if(TARGET screen_svg_tool)
   install(TARGETS screen_svg_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
 endif()
+# A Windows console has no manual pages to read: its build leaves them out.
 foreach(page IN LISTS QB_MAN_PAGES)
-  if(page STREQUAL uidemo.1 AND NOT TARGET uidemo)
+  if((page STREQUAL uidemo.1 AND NOT TARGET uidemo) OR WIN32)
     continue()
   endif()
   string(REGEX REPLACE "^.*\\.([0-9]).*$" "\\1" folder ${page})
@@ -158,9 +159,11 @@ if(TARGET windows)
 endif()
 
 # The examples the guide points to, with the CMakeLists.txt that builds them
-# against the installed libraries.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev}/examples COMPONENT dev)
+# against the installed libraries; they draw on a terminal.
+if(TARGET terminal)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev}/examples COMPONENT dev)
+endif()
 
 foreach(component uidemo dev)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz

@@ -427,6 +427,11 @@ job_windows() {
     share/doc/libquarnelbrook-dev/windows.md; do
     grep -q "/$part " "$dir/packages/contents.txt" || { echo "the ZIP package lacks $part"; return 1; }
   done
+  # Nothing a Windows adopter cannot use: manual pages, examples for a terminal.
+  if grep -E "/share/man/|/examples/" "$dir/packages/contents.txt"; then
+    echo "the ZIP package holds manual pages or the terminal's examples"
+    return 1
+  fi
   # A MinGW program of its own built against the unpacked package.
   progress "building a program against the ZIP package"
   python3 -m zipfile -e "${zip[0]}" "$dir/packages/root"
