@@ -105,6 +105,10 @@ void EndConsoleSession() {
   Restore();
 }
 
+bool ConsoleSessionTaken() {
+  return taken;
+}
+
 void SetLeavingPosition(COORD position, bool then_new_line) {
   leaving_position = position;
   leaving_new_line = then_new_line;

@@ -28,6 +28,10 @@ bool StartConsoleSession(ConsoleHandles& handles);
 // the console is not taken.
 void EndConsoleSession();
 
+// Whether the console is still taken: false once it was given back, by
+// EndConsoleSession or by a control event's handler.
+bool ConsoleSessionTaken();
+
 // Where the cursor goes when the console is given back: the line below the
 // grid. With `then_new_line` (the grid reaches the buffer's last row) a new
 // line is written there, which scrolls the buffer by one.

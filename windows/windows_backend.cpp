@@ -84,8 +84,12 @@ class WindowsConsole : public ConsoleBackend {
     }
     running_ = true;
     // A program that returns from main gives the console back too, its last
-    // screen shown.
-    std::atexit([] { WindowsBackend().Stop(); });
+    // screen shown. Not after a control event: its handler has given the
+    // console back already and keeps the lock to the end, should the
+    // runtime call this on its way out.
+    std::atexit([] {
+      if (ConsoleSessionTaken()) WindowsBackend().Stop();
+    });
     last_wait_end_ = GetTickCount64();   // busy from here until the first wait
     ReadWindow(window_);
   }
