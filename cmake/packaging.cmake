@@ -152,9 +152,10 @@ foreach(page IN LISTS QB_MAN_PAGES)
 endforeach()
 
 # A Windows build's page for programs of their own in a Windows console,
-# which has no manual pages to read.
+# which has no manual pages to read, and the pages it leads to.
 if(TARGET windows)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/guide.md
+    ${PROJECT_SOURCE_DIR}/docs/keys.md ${PROJECT_SOURCE_DIR}/docs/behaviour.md
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev} COMPONENT dev)
 endif()
 
