@@ -312,8 +312,9 @@ describe('a keyboard without a mouse', () => {
       await press(page, 'F10');
       assert.equal(await focusedId(page), 'keys-help');
       await press(page, 'KeyA');
+      await paste(page, 'xyz');
       await press(page, 'Tab');
-      assert.deepEqual(await typedCodes(page), before, 'no key reached the program off the screen');
+      assert.deepEqual(await typedCodes(page), before, 'no key or paste reached the program off the screen');
       assert.notEqual(await focusedId(page), 'keys-help', 'Tab went on through the page');
 
       await page.focus('#keys-help');
