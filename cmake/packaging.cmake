@@ -200,7 +200,8 @@ screen whose choice is kept in IO23.CFG in the current directory.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${QB_DEB_PACKAGE_dev})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libncurses-dev")
+# The CMake package finds ncursesw through pkg-config.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libncurses-dev, pkg-config")
 set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS ON)   # for quarnelbrook-screen-svg
 set(CPACK_DEBIAN_DEV_DESCRIPTION "text-mode screen, field and date libraries (development files)
 The Quarnelbrook libraries draw fixed-position data entry screens on an
