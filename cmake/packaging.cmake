@@ -154,9 +154,10 @@ if(NOT WIN32)
 endif()
 
 # A Windows build's page for programs of their own in a Windows console,
-# which has no manual pages to read.
+# which has no manual pages to read, and the pages it leads to.
 if(TARGET windows)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/guide.md
+    ${PROJECT_SOURCE_DIR}/docs/keys.md ${PROJECT_SOURCE_DIR}/docs/behaviour.md
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev} COMPONENT dev)
 endif()
 
@@ -201,7 +202,8 @@ screen whose choice is kept in IO23.CFG in the current directory.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${QB_DEB_PACKAGE_dev})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libncurses-dev")
+# The CMake package finds ncursesw through pkg-config.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libncurses-dev, pkg-config")
 set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS ON)   # for quarnelbrook-screen-svg
 set(CPACK_DEBIAN_DEV_DESCRIPTION "text-mode screen, field and date libraries (development files)
 The Quarnelbrook libraries draw fixed-position data entry screens on an

@@ -432,10 +432,16 @@ job_windows() {
     echo "the ZIP package holds manual pages or the terminal's examples"
     return 1
   fi
-  # A MinGW program of its own built against the unpacked package.
-  progress "building a program against the ZIP package"
   python3 -m zipfile -e "${zip[0]}" "$dir/packages/root"
   local root=("$dir"/packages/root/*)
+  # Its pages lead only to pages it holds.
+  local doc="${root[0]}/share/doc/libquarnelbrook-dev" link
+  for link in $(grep -oh '](\([a-z_]*\.md\)' "$doc"/*.md | sed 's/^](//' | sort -u); do
+    [[ -f "$doc/$link" ]] || { echo "a page of the ZIP package leads to $link, which it lacks"; return 1; }
+    echo "page of the ZIP package: $link"
+  done
+  # A MinGW program of its own built against the unpacked package.
+  progress "building a program against the ZIP package"
   cmake -S tests/windows/consumer -B "$dir/packages/consumer" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DQuarnelbrook_DIR="${root[0]}/lib/cmake/Quarnelbrook"
   cmake --build "$dir/packages/consumer"
