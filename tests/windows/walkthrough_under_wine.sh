@@ -122,7 +122,7 @@ wait_exit() {
     grep -q '^after' "$work/state" 2>/dev/null && break
     sleep 0.1
   done
-  grep -q '^after' "$work/state" 2>/dev/null || fail "uidemo.exe did not end"
+  grep -q '^after' "$work/state" 2>/dev/null || fail "the program did not end"
   local code before after
   code="$(sed -n 's/^exit //p' "$work/state")"
   before="$(sed -n 's/^before //p' "$work/state")"
