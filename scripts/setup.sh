@@ -247,6 +247,14 @@ job_debian_packages() {
   build_example "$root/usr" "$dir/example" "$pc_dir" --define-variable=prefix="$root/usr"
 
   check_manual "$root/usr/share/man"
+  # Every name the manual gives a page of is one the installed headers declare.
+  local name_page name
+  for name_page in "$root"/usr/share/man/man3/*.3qb.gz; do
+    name="$(basename "$name_page" .3qb.gz)"
+    [[ "$name" != quarnelbrook* ]] || continue
+    grep -rqw -- "$name" "$root/usr/include/quarnelbrook" ||
+      { echo "the manual has a page for $name, which no installed header declares"; return 1; }
+  done
   zcat "$root/usr/share/man/man1/uidemo.1.gz" | grep -q "uidemo $version"
   # Every header a manual page tells a program to include is in the package.
   local header
