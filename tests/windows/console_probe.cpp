@@ -1,4 +1,4 @@
-// The end-to-end test's eyes in a Windows console, two commands:
+// The end-to-end test's eyes in a Windows console, four commands:
 //
 //   console_probe run STATE PROGRAM   runs PROGRAM in this console and
 //       writes to STATE the console's modes and code pages before and after
@@ -16,7 +16,8 @@
 //       waits until its handlers have run.
 //
 // Exit status 0, or 2 when the process, the console or the file cannot be
-// had (a read before the program is up, say).
+// had (a read before the program is up, say) or a break's handlers do not
+// end within 5 s.
 #include <windows.h>
 
 #include <tlhelp32.h>
