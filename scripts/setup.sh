@@ -154,6 +154,18 @@ job_installed_example() {
   rm -rf "$prefix" "$example"
   cmake --install build --prefix "$prefix"
   build_example "$prefix" "$example" "$prefix/lib/pkgconfig"
+  # A component the installation lacks is refused by its name.
+  local lacking="$PWD/build/example-lacking"
+  rm -rf "$lacking"
+  mkdir -p "$lacking/source"
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(lacking LANGUAGES CXX)' \
+    'find_package(Quarnelbrook 0.1 REQUIRED COMPONENTS datelib windows)' >"$lacking/source/CMakeLists.txt"
+  if cmake -S "$lacking/source" -B "$lacking/build" -DCMAKE_PREFIX_PATH="$prefix" >"$lacking/output" 2>&1; then
+    echo "find_package took the windows component from a POSIX installation"
+    return 1
+  fi
+  tr -s ' \n' ' ' <"$lacking/output" | grep -q 'has no component windows; it has console, terminal' ||
+    { cat "$lacking/output"; return 1; }
 }
 
 # build_example <prefix> <build dir> <pkg-config dir> [pkg-config option...]:
