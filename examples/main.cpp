@@ -16,7 +16,9 @@ int main() {
   qb::ApplyColors();
 
   Member member;
-  if (EditMemberForm(member)) {
+  const bool accepted = EditMemberForm(member);
+  qb::ClearLine(1, 20);   // the form's key hint, which the pause below does not follow
+  if (accepted) {
     ShowMemberSummary(member);
   } else {
     qb::WriteAt("Cancelled: nothing was kept.", 15, 15);

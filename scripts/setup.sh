@@ -154,6 +154,18 @@ job_installed_example() {
   rm -rf "$prefix" "$example"
   cmake --install build --prefix "$prefix"
   build_example "$prefix" "$example" "$prefix/lib/pkgconfig"
+  # A component the installation lacks is refused by its name.
+  local lacking="$PWD/build/example-lacking"
+  rm -rf "$lacking"
+  mkdir -p "$lacking/source"
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(lacking LANGUAGES CXX)' \
+    'find_package(Quarnelbrook 0.1 REQUIRED COMPONENTS datelib windows)' >"$lacking/source/CMakeLists.txt"
+  if cmake -S "$lacking/source" -B "$lacking/build" -DCMAKE_PREFIX_PATH="$prefix" >"$lacking/output" 2>&1; then
+    echo "find_package took the windows component from a POSIX installation"
+    return 1
+  fi
+  tr -s ' \n' ' ' <"$lacking/output" | grep -q 'has no component windows; it has console, terminal' ||
+    { cat "$lacking/output"; return 1; }
 }
 
 # build_example <prefix> <build dir> <pkg-config dir> [pkg-config option...]:
@@ -247,6 +259,14 @@ job_debian_packages() {
   build_example "$root/usr" "$dir/example" "$pc_dir" --define-variable=prefix="$root/usr"
 
   check_manual "$root/usr/share/man"
+  # Every name the manual gives a page of is one the installed headers declare.
+  local name_page name
+  for name_page in "$root"/usr/share/man/man3/*.3qb.gz; do
+    name="$(basename "$name_page" .3qb.gz)"
+    [[ "$name" != quarnelbrook* ]] || continue
+    grep -rqw -- "$name" "$root/usr/include/quarnelbrook" ||
+      { echo "the manual has a page for $name, which no installed header declares"; return 1; }
+  done
   zcat "$root/usr/share/man/man1/uidemo.1.gz" | grep -q "uidemo $version"
   # Every header a manual page tells a program to include is in the package.
   local header
