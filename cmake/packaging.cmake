@@ -208,11 +208,11 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS ON)   # for quarnelbrook-screen-svg
 set(CPACK_DEBIAN_DEV_DESCRIPTION "text-mode screen, field and date libraries (development files)
 The Quarnelbrook libraries draw fixed-position data entry screens on an
 80x25 PC-style colour console shown in a terminal: a console library with a
-terminal backend and a virtual backend for tests, a screen library with
-editors for text, integer, real and yes/no fields, and a date library with
-calendar arithmetic, date texts and a masked date field.
+terminal backend, a screen library with editors for text, integer, real and
+yes/no fields, a date library with calendar arithmetic, date texts and a
+masked date field, and a testing library with a virtual backend for tests.
 
 This package holds the headers, the static libraries, a CMake package,
-pkg-config files, the manual pages of section 3, examples, and
+pkg-config files, the manual pages of section 3qb, examples, and
 quarnelbrook-screen-svg, which draws a screen image as an SVG picture.")
 include(CPack)
