@@ -11,7 +11,6 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -165,11 +164,7 @@ int StatusOnAPty(bool terminals_hidden) {
   std::string seen;
   int status = 0;
   bool typed = false;
-  const timespec start = [] {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-  }();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   for (;;) {
     char bytes[256];
@@ -179,9 +174,7 @@ int StatusOnAPty(bool terminals_hidden) {
       typed = write(master, "k", 1) == 1;
     }
     if (waitpid(child, &status, WNOHANG) == child) break;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec > 10) {
+    if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       break;
