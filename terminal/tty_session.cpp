@@ -529,8 +529,9 @@ int KeyDescriptor() {
 }
 
 ssize_t ReadKeys(char* bytes, size_t size, int timeout_ms) {
+  const int keys = KeyDescriptor();
   if (key_input < 0 || timeout_ms >= 0) {
-    pollfd fds[2] = {{KeyDescriptor(), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{keys, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int ready = poll(fds, 2, timeout_ms);
     if (ready < 0) return errno == EINTR ? 0 : -1;
     if (ready == 0) return kNoKeysInTime;
@@ -538,7 +539,7 @@ ssize_t ReadKeys(char* bytes, size_t size, int timeout_ms) {
       return (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? -1 : 0;
     }
   }
-  const ssize_t n = read(KeyDescriptor(), bytes, size);
+  const ssize_t n = read(keys, bytes, size);
   if (n > 0) return n;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     // A handler's wake-up: the next read waits again. A signal from here on
