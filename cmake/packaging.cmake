@@ -60,14 +60,18 @@ ${licence_body}")
 # The library's pages are of section 3qb, kept in man3 beside every other
 # library's: the suffix keeps names such as Delay from clashing with
 # another package's page of that name, and `man 3 Delay` still finds them.
-set(QB_MAN_PAGES uidemo.1)
-set(QB_MAN_COMPONENT_uidemo.1 uidemo)
-if(TARGET screen_svg_tool)
-  list(APPEND QB_MAN_PAGES quarnelbrook-screen-svg.1)
+# A Windows console has no manual pages to read: its build makes none.
+set(QB_MAN_PAGES)
+if(NOT WIN32)
+  set(QB_MAN_PAGES uidemo.1)
+  set(QB_MAN_COMPONENT_uidemo.1 uidemo)
+  if(TARGET screen_svg_tool)
+    list(APPEND QB_MAN_PAGES quarnelbrook-screen-svg.1)
+  endif()
+  file(GLOB pages_3 RELATIVE ${PROJECT_SOURCE_DIR}/man ${PROJECT_SOURCE_DIR}/man/*.3qb.in)
+  list(TRANSFORM pages_3 REPLACE "\\.in$" "")
+  list(APPEND QB_MAN_PAGES ${pages_3})
 endif()
-file(GLOB pages_3 RELATIVE ${PROJECT_SOURCE_DIR}/man ${PROJECT_SOURCE_DIR}/man/*.3qb.in)
-list(TRANSFORM pages_3 REPLACE "\\.in$" "")
-list(APPEND QB_MAN_PAGES ${pages_3})
 
 # A page lists in its NAME section, after its own name, the operations,
 # types and constants it documents. Each of them gets a page of one .so line
@@ -138,20 +142,16 @@ endif()
 if(TARGET screen_svg_tool)
   install(TARGETS screen_svg_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
 endif()
-# A Windows console has no manual pages to read: its build leaves them out.
-if(NOT WIN32)
-  foreach(page IN LISTS QB_MAN_PAGES)
-    if(page STREQUAL uidemo.1 AND NOT TARGET uidemo)
-      continue()
-    endif()
-    if(NOT DEFINED QB_MAN_COMPONENT_${page})
-      set(QB_MAN_COMPONENT_${page} dev)
-    endif()
-    install(FILES ${pages_of_${page}}
-      DESTINATION ${CMAKE_INSTALL_MANDIR}/man${man_folder_of_${page}}
-      COMPONENT ${QB_MAN_COMPONENT_${page}})
-  endforeach()
-endif()
+foreach(page IN LISTS QB_MAN_PAGES)
+  if(page STREQUAL uidemo.1 AND NOT TARGET uidemo)
+    continue()
+  endif()
+  if(NOT DEFINED QB_MAN_COMPONENT_${page})
+    set(QB_MAN_COMPONENT_${page} dev)
+  endif()
+  install(FILES ${pages_of_${page}} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${man_folder_of_${page}}
+    COMPONENT ${QB_MAN_COMPONENT_${page}})
+endforeach()
 
 # A Windows build's page for programs of their own in a Windows console,
 # which has no manual pages to read, and the pages it leads to.
