@@ -165,6 +165,10 @@ void detail::EndOnHostFailure(HostFailure failure, std::string_view place) {
   EndProgram(code, RunTimeErrorLine(code, place), failure != HostFailure::kUnusable);
 }
 
+ConsoleBackend::~ConsoleBackend() {
+  if (backend == this) backend = nullptr;
+}
+
 void UseBackend(ConsoleBackend* chosen) {
   backend = chosen;
   started = false;   // the next InitConsole starts the backend chosen

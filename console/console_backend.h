@@ -58,7 +58,9 @@ enum class ReportStream { kErrors, kScreen };
 
 class ConsoleBackend {
  public:
-  virtual ~ConsoleBackend() = default;
+  // A backend that ends while it is chosen is chosen no more: the Stop at
+  // the program's exit never reaches one that is gone.
+  virtual ~ConsoleBackend();
 
   // Takes over the host (terminal modes, signal or console event handlers,
   // set-up strings). A host it cannot run on ends the program

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,4 +163,21 @@ TEST_F(VirtualBackendTest, BreakCheckEndsTheProgramOnCtrlCUntilSwitchedOff) {
   SetBreakCheck(true);
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 3);
+}
+
+// A program that returns from main with its backend gone (a local of main)
+// ends cleanly: the Stop at exit never reaches the backend.
+TEST(ConsoleLifecycleDeathTest, TheStopAtExitSkipsABackendThatIsGone) {
+  EXPECT_EXIT(
+      {
+        {
+          VirtualBackend gone;
+          ResetScreenModel();
+          UseBackend(&gone);
+          InitConsole();
+          WriteText("x");
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
