@@ -41,9 +41,10 @@ void MarkChanged() {
   changed = true;
 }
 
-// Every wait shows what the program has changed before it.
+// Every wait shows what the program has changed before it; a backend not
+// started, or stopped, is shown nothing.
 void ShowScreen() {
-  if (!changed) return;
+  if (!changed || !started || stopped) return;
   changed = false;
   Backend().Show(screen);
 }

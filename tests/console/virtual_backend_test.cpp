@@ -181,3 +181,19 @@ TEST(ConsoleLifecycleDeathTest, TheStopAtExitSkipsABackendThatIsGone) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+// What a backend was shown stays its own: a later change of the console's
+// model (the next session of a tool, a program that never showed it) is not
+// on the backend's screen.
+TEST(VirtualBackendScreenTest, WhatWasShownOutlivesTheConsolesModel) {
+  VirtualBackend backend;
+  ResetScreenModel();
+  UseBackend(&backend);
+  InitConsole();
+  WriteText("shown");
+  EXPECT_THROW(ExitProgram(0), ProgramExit);
+  ResetScreenModel();
+  GotoXY(1, 1);
+  EXPECT_EQ(backend.RowText(1).substr(0, 5), "shown");
+  UseBackend(nullptr);
+}
