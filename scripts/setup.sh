@@ -533,6 +533,21 @@ job_windows() {
   wine "$dir/packages/consumer/consumer_check.exe"
 }
 
+# An optimised build, -O3 as CMake's Release has it, natively and with
+# MinGW-w64: what GCC sees only once it inlines and unrolls fails the build
+# too, and the unit tests run on the code it made, the MinGW ones under Wine
+# as the Windows job runs them. Only what the unit tests need is built.
+job_release() {
+  local parts=(-DCMAKE_BUILD_TYPE=Release -DQB_BUILD_TESTS=ON -DQB_BUILD_BENCHMARKS=OFF
+               -DQB_BUILD_FUZZERS=OFF -DQB_BUILD_TOOLS=OFF)
+  build build-release "${parts[@]}"
+  run_ctest build-release -LE e2e
+  start_wine
+  build build-windows-release "${parts[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)"
+  run_ctest build-windows-release
+}
+
 # ---------------------------------------------------------------------------
 # The runner
 
@@ -622,6 +637,7 @@ run_job "fuzzing (libFuzzer, ${QB_FUZZ_SECONDS:-60} s a target)" job_fuzz
 run_job "tests (WebAssembly, under Node)" job_wasm_tests
 run_job "browser edition (headless Chromium)" job_browser
 run_job "Windows edition (MinGW-w64, under Wine)" job_windows
+run_job "optimised build (-O3: g++, MinGW-w64)" job_release
 
 passed=0
 failed=0
