@@ -1,0 +1,3 @@
+# The console in a Windows console window: a Windows build (MinGW-w64,
+# cmake/mingw-w64.cmake), its tests run under Wine.
+qb_platform(windows WHEN WIN32)
