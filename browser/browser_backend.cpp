@@ -26,13 +26,14 @@ namespace {
 EM_JS(void, PageShow, (const uint8_t* cells, int size, int cursor_x, int cursor_y, int border), {
   Module.qbConsole.show(HEAPU8.subarray(cells, cells + size), cursor_x, cursor_y, border);
 });
+// A key is its code and the paste it came in, as code + 256 * paste.
+EM_JS(int, PageKeyWaiting, (), { return Module.qbConsole.keyWaiting() ? 1 : 0; });
 EM_JS(int, PageTakeKey, (), { return Module.qbConsole.takeKey(); });
 EM_ASYNC_JS(int, PageWaitForKey, (), { return await Module.qbConsole.waitForKey(); });
 EM_ASYNC_JS(void, PageWait, (int ms), { await Module.qbConsole.wait(ms); });
 EM_JS(void, PageBell, (), { Module.qbConsole.bell(); });
 EM_JS(void, PageStartTone, (int hz), { Module.qbConsole.startTone(hz); });
 EM_JS(void, PageStopTone, (), { Module.qbConsole.stopTone(); });
-EM_JS(int, PageToneLeftOut, (), { return Module.qbConsole.toneLeftOut() ? 1 : 0; });
 EM_JS(int, PageToday, (), {
   const now = new Date();
   return now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
@@ -56,51 +57,38 @@ EM_JS(void, PageEnded, (int code, const char* report), {
 EM_ASYNC_JS(void, PageStop, (), { await new Promise(() => {}); });
 // clang-format on
 
+HostKey KeyOf(int page_key) {
+  return {static_cast<uint8_t>(page_key & 0xFF), static_cast<uint32_t>(page_key) >> 8};
+}
+
 class BrowserConsole : public ConsoleBackend {
  public:
   // The page is the program's from its start to its end.
   void Start() override {}
-  // The last screen shown; the page keeps it. A second Stop finds nothing
-  // left to show.
-  void Stop() override { Flush(); }
+  // The last screen shown; the page keeps it.
+  void Stop(const ScreenModel& last) override { Show(last); }
 
   uint8_t VideoMode() override { return 3; }
 
-  // As on the terminal, the calls of one step reach the page together, when
-  // the program next waits.
-  void Present(const ScreenModel& screen) override {
-    presented_ = &screen;
-    update_pending_ = true;
+  void Show(const ScreenModel& screen) override {
+    PageShow(&screen.cells[0].ch, static_cast<int>(sizeof screen.cells), screen.cursor_x,
+             screen.cursor_y, screen.border_color);
   }
 
-  // Keys typed ahead are read before the screen is shown again, as on the
-  // terminal; the page keeps every key in order until it is read.
-  uint8_t ReadKeyCode() override {
-    const int typed_ahead = PageTakeKey();
-    if (typed_ahead >= 0) return static_cast<uint8_t>(typed_ahead);
-    Flush();
-    return static_cast<uint8_t>(PageWaitForKey());
+  // The page keeps every key in order until it is read; after keys typed
+  // ahead have held it for a while, none is waiting until the program has
+  // let the page draw and take new ones.
+  bool KeyWaiting() override { return PageKeyWaiting() != 0; }
+
+  HostKey ReadKey() override {
+    if (PageKeyWaiting() != 0) return KeyOf(PageTakeKey());
+    return KeyOf(PageWaitForKey());
   }
 
-  void Bell() override {
-    Flush();
-    PageBell();
-  }
-
-  void StartTone(uint16_t hz) override {
-    Flush();
-    PageStartTone(hz);
-  }
-
+  void Bell() override { PageBell(); }
+  void StartTone(uint16_t hz) override { PageStartTone(hz); }
   void StopTone() override { PageStopTone(); }
-
-  // Within a paste only the first tone sounds (the page decides, as it
-  // knows the pastes); the wait of a tone left out is left out with it.
-  void Delay(uint16_t ms) override {
-    Flush();
-    if (PageToneLeftOut()) return;
-    PageWait(ms);
-  }
+  void Delay(uint16_t ms) override { PageWait(ms); }
 
   SystemDate Today() override {
     const int today = PageToday();   // yyyymmdd
@@ -123,24 +111,20 @@ class BrowserConsole : public ConsoleBackend {
                                static_cast<int>(record.size()));
   }
 
+  // The page's end screen is where the user sees a report.
+  bool ReachesScreen(ReportStream stream) override { return stream == ReportStream::kErrors; }
+  void WriteReport(ReportStream stream, std::string_view line) override {
+    if (stream == ReportStream::kErrors) report_ = line;
+  }
+
   // After Stop: the page says the program has ended.
-  [[noreturn]] void Exit(int code, const std::string& report) override {
-    PageEnded(code, report.c_str());
+  [[noreturn]] void Exit(int code) override {
+    PageEnded(code, report_.c_str());
     for (;;) PageStop();
   }
 
  private:
-  // Shows what changed.
-  void Flush() {
-    if (update_pending_ && presented_ != nullptr) {
-      update_pending_ = false;
-      PageShow(&presented_->cells[0].ch, static_cast<int>(sizeof presented_->cells),
-               presented_->cursor_x, presented_->cursor_y, presented_->border_color);
-    }
-  }
-
-  const ScreenModel* presented_ = nullptr;
-  bool update_pending_ = false;
+  std::string report_;
 };
 
 }   // namespace

@@ -1,5 +1,7 @@
 // The console services over the screen model. Each operation changes the
-// model by the PC's rules and then asks the backend to show it.
+// model by the PC's rules; the backend is shown the model when the program
+// next waits, so the calls of one step (a key's echo, a field moved, a
+// screen drawn) reach the user as one update.
 #include "console/console.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 
 #include "console/console_backend.h"
+#include "console/paste_sounds.h"
 #include "console/screen_model.h"
 
 namespace quarnelbrook {
@@ -18,6 +21,11 @@ namespace {
 ScreenModel screen;
 ConsoleBackend* backend = nullptr;
 bool scan_code_next = false;   // the key after a 0 is a scan code, never a break
+bool changed = false;          // the model changed since the backend was shown it
+PasteSounds paste_sounds;
+// The backend's life: Stop comes once, whichever way out comes first.
+bool started = false;
+bool stopped = false;
 
 // A program names its backend before it starts the console; running on
 // none is a mistake in the program, not a condition to recover from.
@@ -29,8 +37,39 @@ ConsoleBackend& Backend() {
   return *backend;
 }
 
-void PresentScreen() {
-  Backend().Present(screen);
+void MarkChanged() {
+  changed = true;
+}
+
+// Every wait shows what the program has changed before it; a backend not
+// started, or stopped, is shown nothing.
+void ShowScreen() {
+  if (!changed || !started || stopped) return;
+  changed = false;
+  Backend().Show(screen);
+}
+
+void StopBackend() {
+  if (stopped) return;
+  stopped = true;
+  changed = false;
+  Backend().Stop(screen);
+}
+
+// Stop, the report where the user sees it, and the exit code.
+[[noreturn]] void EndProgram(int code, const std::string& report, bool host_lost) {
+  StopBackend();
+  ConsoleBackend& out = Backend();
+  if (!report.empty()) {
+    out.WriteReport(ReportStream::kErrors, report);
+    // Error output sent to a file would hide the report from the user.
+    if (!host_lost && !out.ReachesScreen(ReportStream::kErrors) &&
+        out.ReachesScreen(ReportStream::kScreen)) {
+      out.WriteReport(ReportStream::kScreen, report);
+    }
+  }
+  out.Exit(code);
+  std::abort();   // a backend's Exit never returns
 }
 
 void BlankRow(int row) {
@@ -57,6 +96,7 @@ void LineFeed() {
 void PutChar(uint8_t ch) {
   switch (ch) {
     case 7:
+      ShowScreen();
       Backend().Bell();
       return;
     case 8:
@@ -82,7 +122,10 @@ void PutChar(uint8_t ch) {
 void PutPadded(std::string_view text, uint8_t width) {
   for (size_t pad = text.size(); pad < width; ++pad) PutChar(' ');
   for (char c : text) PutChar(static_cast<uint8_t>(c));
-  PresentScreen();
+  // The bell alone changes nothing on the screen.
+  if (width > text.size() || text.find_first_not_of('\a') != std::string_view::npos) {
+    MarkChanged();
+  }
 }
 
 }   // namespace
@@ -108,22 +151,55 @@ const ScreenModel& detail::Screen() {
 void detail::ResetConsole() {
   screen = ScreenModel{};
   scan_code_next = false;
+  changed = false;
+  paste_sounds = PasteSounds{};
+  started = false;
+  stopped = false;
+}
+
+void detail::ShowChangedScreen() {
+  if (backend != nullptr) ShowScreen();
+}
+
+void detail::EndOnHostFailure(HostFailure failure, std::string_view place) {
+  const int code = static_cast<int>(failure);
+  EndProgram(code, RunTimeErrorLine(code, place), failure != HostFailure::kUnusable);
+}
+
+ConsoleBackend::~ConsoleBackend() {
+  if (backend == this) backend = nullptr;
 }
 
 void UseBackend(ConsoleBackend* chosen) {
   backend = chosen;
+  started = false;   // the next InitConsole starts the backend chosen
+  stopped = false;
 }
 
 void InitConsole() {
   ConsoleBackend& out = Backend();
-  out.Start();
+  if (!started) {
+    started = true;
+    stopped = false;
+    // A program that returns from main shows its last screen and gives the
+    // host back too. Registered after Start, so it runs before whatever
+    // restore the backend registered there.
+    out.Start();
+    static bool stop_at_exit = false;
+    if (!stop_at_exit) {
+      stop_at_exit = true;
+      std::atexit([] {
+        if (backend != nullptr && started) StopBackend();
+      });
+    }
+  }
   const uint8_t mode = out.VideoMode();
   // A graphics mode would be switched to colour text; only text modes exist here.
   screen.video_mode = (mode == 7) ? 7 : 3;
   const uint8_t under_cursor = screen.At(screen.cursor_x, screen.cursor_y).attribute;
   screen.attribute = under_cursor & 0x7F;
   screen.break_check = true;
-  PresentScreen();
+  MarkChanged();
 }
 
 void SetBreakCheck(bool on) {
@@ -135,21 +211,21 @@ void ClearScreen() {
   screen.MarkAllRows();
   screen.cursor_x = 1;
   screen.cursor_y = 1;
-  PresentScreen();
+  MarkChanged();
 }
 
 void ClearEol() {
   for (int column = screen.cursor_x; column <= kScreenColumns; ++column) {
     screen.At(column, screen.cursor_y) = Cell{' ', screen.attribute};
   }
-  PresentScreen();
+  MarkChanged();
 }
 
 void GotoXY(uint8_t column, uint8_t row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   screen.cursor_x = column;
   screen.cursor_y = row;
-  PresentScreen();
+  MarkChanged();
 }
 
 uint8_t WhereX() {
@@ -187,24 +263,35 @@ void WriteReal(double value, uint8_t width, uint8_t decimals) {
 void WriteLine() {
   PutChar(13);
   PutChar(10);
-  PresentScreen();
+  MarkChanged();
 }
 
+// Keys typed ahead are read before the screen is shown again: the user
+// sees one update for all of them.
 char ReadKey() {
-  const uint8_t key = Backend().ReadKeyCode();
+  ConsoleBackend& in = Backend();
+  if (!in.KeyWaiting()) ShowScreen();
+  const HostKey key = in.ReadKey();
+  paste_sounds.KeyRead(key.paste);
   const bool is_scan_code = scan_code_next;
-  scan_code_next = !is_scan_code && key == 0;
-  if (key == 3 && !is_scan_code && screen.break_check) ExitProgram(255);
-  return static_cast<char>(key);
+  scan_code_next = !is_scan_code && key.code == 0;
+  if (key.code == 3 && !is_scan_code && screen.break_check) ExitProgram(kBreakExitCode);
+  return static_cast<char>(key.code);
 }
 
 void StartTone(uint16_t hz) {
+  if (!paste_sounds.ToneStarts()) return;
+  ShowScreen();
   Backend().StartTone(hz);
 }
 void StopTone() {
   Backend().StopTone();
+  paste_sounds.ToneStops();
 }
+// The Delay of a tone left out in a paste is left out with it.
 void Delay(uint16_t ms) {
+  if (paste_sounds.Muted()) return;
+  ShowScreen();
   Backend().Delay(ms);
 }
 
@@ -214,7 +301,7 @@ uint8_t GetVideoMode() {
 
 void SetBorderColor(uint8_t color) {
   screen.border_color = color & 15;
-  PresentScreen();
+  MarkChanged();
 }
 
 SystemDate GetSystemDate() {
@@ -234,9 +321,7 @@ int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
 }
 
 void ExitProgram(int code) {
-  Backend().Stop();
-  Backend().Exit(code, std::string());
-  std::abort();   // a backend's Exit never returns
+  EndProgram(code, std::string(), false);
 }
 
 std::string RunTimeErrorLine(int code, std::string_view place) {
@@ -246,9 +331,7 @@ std::string RunTimeErrorLine(int code, std::string_view place) {
 }
 
 void RunTimeError(int code, std::string_view place) {
-  Backend().Stop();
-  Backend().Exit(code, RunTimeErrorLine(code, place));
-  std::abort();
+  EndProgram(code, RunTimeErrorLine(code, place), false);
 }
 
 }   // namespace quarnelbrook

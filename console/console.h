@@ -1,8 +1,9 @@
 // Console services: an 80x25 PC-style colour text screen, the keyboard, the
 // speaker, the clock, today's date, number conversions and program exit.
 //
-// Every output operation changes the screen model (console/screen_model.h)
-// and the installed backend shows the change at once. Columns and rows are
+// Every output operation changes the screen model (console/screen_model.h);
+// the installed backend shows it when the program next waits (for a key, a
+// delay, a tone or the bell) or ends. Columns and rows are
 // 1-based: column 1-80, row 1-25.
 #pragma once
 
@@ -23,8 +24,9 @@ void InitConsole();
 
 // With `on` false, Ctrl-C and the break key arrive as key code 3 and the
 // program goes on. With it true (the state after InitConsole), a 3 read by
-// ReadKey ends the program with exit code 255.
+// ReadKey ends the program with exit code kBreakExitCode.
 void SetBreakCheck(bool on);
+inline constexpr int kBreakExitCode = 255;
 
 // ---------------------------------------------------------------------------
 // Screen output. All of it goes to the cursor in the current colours.

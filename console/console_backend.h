@@ -1,26 +1,30 @@
 // The seam between the console services and the world: a backend shows the
 // screen model and supplies keys, sound, time, the date, the program's
-// record files and program exit.
+// record files and program exit. The console holds every policy over them
+// (when the screen is shown, which tones sound in a paste, how a failure is
+// reported and with which exit code); a backend only translates.
 //
 // The contract, for anyone who writes one:
 // - A program chooses its backend with UseBackend before InitConsole; the
 //   console does not own it and never picks one by itself.
 // - The console calls Start once, first of all, from InitConsole, and Stop
-//   on every way out it knows (ExitProgram, RunTimeError, a break), just
-//   before Exit. Stop must put the host back as Start found it (modes,
-//   cursor, colours); Exit then only reports and ends. A backend that ends
-//   the program on its own (its host gone) calls the two itself, in that
-//   order.
+//   once on every way out (ExitProgram, RunTimeError, a break, a return
+//   from main, a host failure), before the report and Exit. Stop must put
+//   the host back as Start found it (modes, cursor, colours).
 // - Every call comes from the program's one thread, in program order.
-// - Present is called after every operation that changed the model. A
-//   backend may defer showing it, but everything presented must be on the
-//   screen before any call that blocks or ends: ReadKeyCode (unless a key
-//   is already waiting), Delay, StartTone, Bell and Stop.
-// - ReadKeyCode blocks until a key arrives; keys typed at any time,
-//   during a Delay included, are queued and never lost.
+// - The console calls Show only when the program waits (for a key that is
+//   not already waiting, a Delay, a tone, a bell) and the model changed
+//   since it last did. A backend shows the model at once and never defers
+//   it; it keeps the reference to redraw from.
+// - ReadKey blocks until a key arrives; keys typed at any time, during a
+//   Delay included, are queued and never lost.
 // - When the host's window changes size or its contents are lost, the
-//   backend redraws the whole model at once, without waiting for the
-//   program, and shows a notice instead where the 80x25 grid cannot fit.
+//   backend redraws the model it was last shown, at once, without waiting
+//   for the program, and shows a notice instead where the 80x25 grid
+//   cannot fit.
+// - A backend whose host fails (no host to run on, its input or output
+//   gone) ends the program through detail::EndOnHostFailure, never by
+//   itself.
 #pragma once
 
 #include <cstdint>
@@ -33,26 +37,47 @@
 
 namespace quarnelbrook {
 
+// A key code as the host gave it, with the paste it came in: 0 when typed
+// by hand, else the paste's number (each paste its own, counting from 1).
+struct HostKey {
+  uint8_t code;   // an extended key is 0, then its scan code
+  uint32_t paste;
+};
+
+// Why a backend ends the program on its own. Each is the exit code and the
+// number of the run-time error reported.
+enum class HostFailure : int {
+  kUnusable = 1,         // no host the console can run on (at Start)
+  kInputFailed = 100,    // the host's input went away
+  kOutputFailed = 101,   // its output went away
+};
+
+// Where a failure report can be written: the program's error output, and
+// the output the screen went to.
+enum class ReportStream { kErrors, kScreen };
+
 class ConsoleBackend {
  public:
-  virtual ~ConsoleBackend() = default;
+  // A backend that ends while it is chosen is chosen no more: the Stop at
+  // the program's exit never reaches one that is gone.
+  virtual ~ConsoleBackend();
 
   // Takes over the host (terminal modes, signal or console event handlers,
-  // set-up strings). InitConsole calls it once, before anything else; a
-  // host it cannot run on ends the program (Stop, then Exit).
+  // set-up strings). A host it cannot run on ends the program
+  // (EndOnHostFailure with kUnusable).
   virtual void Start() = 0;
-  // Gives the host back as Start found it, everything presented shown
-  // first. The console calls it on every way out (ExitProgram,
-  // RunTimeError), before Exit; it may come twice, or with no Start before
-  // it, and then does nothing more.
-  virtual void Stop() = 0;
+  // Shows `last` where the host can still show it, then gives the host back
+  // as Start found it. Also after a Start that failed.
+  virtual void Stop(const detail::ScreenModel& last) = 0;
 
   // The video mode the display is in, once started: 3 or 7. No side effect.
   virtual uint8_t VideoMode() = 0;
-  // The model changed; show it now or before the next blocking call.
-  virtual void Present(const detail::ScreenModel& screen) = 0;
-  // Waits for the next key code: an extended key is 0, then its scan code.
-  virtual uint8_t ReadKeyCode() = 0;
+  // Shows the model now (see the contract above).
+  virtual void Show(const detail::ScreenModel& screen) = 0;
+  // Whether a key is waiting, so that ReadKey returns at once.
+  virtual bool KeyWaiting() = 0;
+  // Waits for the next key code.
+  virtual HostKey ReadKey() = 0;
   virtual void Bell() = 0;                   // one short bell
   virtual void StartTone(uint16_t hz) = 0;   // speaker on at hz until StopTone
   virtual void StopTone() = 0;               // speaker off
@@ -74,9 +99,13 @@ class ConsoleBackend {
   // whole: 0, 101 when fewer bytes could be written, or the system's error number.
   virtual int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) = 0;
 
-  // Ends the program, after Stop. `report` is empty for an ordinary exit
-  // and holds the run-time failure line otherwise; it must reach the user.
-  [[noreturn]] virtual void Exit(int code, const std::string& report) = 0;
+  // Whether what is written to `stream` reaches the user's screen (a
+  // terminal or console window, not a file or a pipe).
+  virtual bool ReachesScreen(ReportStream stream) = 0;
+  // Writes the failure report line, and a line end, to `stream`.
+  virtual void WriteReport(ReportStream stream, std::string_view line) = 0;
+  // Ends the program with `code`, after Stop and any report. Never returns.
+  [[noreturn]] virtual void Exit(int code) = 0;
 };
 
 // Chooses the backend that the console uses from the next InitConsole on;
@@ -84,3 +113,17 @@ class ConsoleBackend {
 void UseBackend(ConsoleBackend* backend);
 
 }   // namespace quarnelbrook
+
+namespace quarnelbrook::detail {
+
+// Ends the program for a backend whose host failed: Stop, the report
+// "Runtime error NNN at PLACE." and Exit with the failure's code. After
+// kInputFailed or kOutputFailed the report is written only to the error
+// output: the screen's is gone.
+[[noreturn]] void EndOnHostFailure(HostFailure failure, std::string_view place);
+
+// Shows the model if it changed since the backend was last shown it, as a
+// wait would. For tests and tools that look at what a backend shows.
+void ShowChangedScreen();
+
+}   // namespace quarnelbrook::detail

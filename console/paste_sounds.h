@@ -2,9 +2,8 @@
 // refuses a pasted text would click at every character, 100 ms each: within
 // one paste only the first tone sounds, and a tone left out takes the Delay
 // up to its StopTone with it. Keys typed by hand sound every time. The
-// console services know nothing of this: a backend whose host has pastes
-// (the terminal's bracketed paste, the Windows console's) asks here at each
-// tone, with the paste of the key the program read last.
+// console asks here at each tone, with the paste of the key the program
+// read last, as its backend marked it.
 #pragma once
 
 #include <cstdint>

@@ -103,11 +103,52 @@ show() {   # show [pattern]
 }
 
 run_ctest() {   # run_ctest <build dir> [ctest options...]
-  local dir="$1"
+  local dir="$1" status=0
   shift
   progress "running the tests of $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs_cpu" "$@" 2>&1 |
-    show 'tests passed|tests failed'
+    show 'tests passed|tests failed' || status=$?
+  # The failed tests, each with the build it ran in, for the job's report.
+  local failed="$dir/Testing/Temporary/LastTestsFailed.log"
+  if ((status != 0)) && [[ -s "$failed" ]]; then
+    cut -d: -f2- "$failed" | sed "s|^|$dir |" >>"$failed_tests"
+  fi
+  return "$status"
+}
+
+# test_output <build dir> <test>: the output ctest kept of one test.
+test_output() {
+  awk -v name="$2" '
+    /^[0-9]+\/[0-9]+ Test: / { here = substr($0, index($0, "Test: ") + 6) == name; next }
+    here && /^Output:$/ { out = 1; getline; next }
+    here && out && /^<end of output>$/ { exit }
+    here && out { print }' "$1/Testing/Temporary/LastTest.log"
+}
+
+# A failed job's report: each failed test's own output, how it ended, and
+# the end of the job's log.
+report_failure() {   # report_failure <log> <failed tests file>
+  local log="$1" list="$2" dir name shown=0
+  if [[ -s "$list" ]]; then
+    while read -r dir name; do
+      ((shown < 8)) || { echo "    (more failed tests: $list)"; break; }
+      ((shown += 1))
+      echo "    --- $name ($dir), its output:"
+      local output
+      output="$(test_output "$dir" "$name" | head -n 60)"
+      if [[ -z "${output//[[:space:]]/}" ]]; then
+        echo "    | (nothing: the process printed no output)"
+      else
+        sed 's/^/    | /' <<<"$output"
+      fi
+      grep -E "^ *[0-9]+/[0-9]+ Test +#[0-9]+: $name \.+.*\*\*\*" "$log" | head -1 |
+        sed 's/.*\*\*\*/    how it ended: /'
+    done <"$list"
+  fi
+  local lines=30
+  [[ -s "$list" ]] && lines=12   # the tests' own output said the most
+  echo "    the end of $log:"
+  tail -n "$lines" "$log" | sed 's/^/    | /'
 }
 
 # ---------------------------------------------------------------------------
@@ -482,6 +523,8 @@ times=()
 run_job() {
   local name="$1" fn="$2" start=$SECONDS status=0
   local log="$log_dir/${fn#job_}.log"
+  failed_tests="$log_dir/${fn#job_}.failed"
+  rm -f "$failed_tests"
   if ((${#only_jobs[@]} > 0)) && [[ " ${only_jobs[*]} " != *" ${fn#job_} "* ]]; then
     return 0
   fi
@@ -504,13 +547,15 @@ run_job() {
     echo "    passed in $((SECONDS - start)) s"
   else
     results+=(failed)
-    echo "    FAILED in $((SECONDS - start)) s (exit $status); the end of $log:"
-    tail -n 30 "$log" | sed 's/^/    | /'
+    echo "    FAILED in $((SECONDS - start)) s (exit $status)"
+    report_failure "$log" "$failed_tests"
+    if [[ -s "$failed_tests" ]]; then cat "$failed_tests" >>"$log_dir/failed-tests"; fi
   fi
 }
 
 install_missing
 mkdir -p "$log_dir"
+rm -f "$log_dir/failed-tests"
 exec 3>&1
 
 if [[ "$mode" == web ]]; then
@@ -563,5 +608,9 @@ for i in "${!names[@]}"; do
   if [[ "${results[$i]}" == passed ]]; then ((passed += 1)); else ((failed += 1)); fi
 done
 printf '%-44s %-7s %4d s\n' "all" "" "$((SECONDS - total_start))"
+if [[ -s "$log_dir/failed-tests" ]]; then
+  echo "failed tests:"
+  sed 's/^/  /' "$log_dir/failed-tests"
+fi
 echo "$passed passed, $failed failed"
 ((failed == 0))

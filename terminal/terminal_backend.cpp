@@ -1,8 +1,7 @@
 // The console on a real terminal: the model drawn with the diffing renderer
-// when the program next waits, and keys read raw and decoded. The tty's
-// modes and signals are the session's (tty_session.h), tones the speaker's,
-// record files those of the working directory (record_files.h); within a
-// paste only the first tone sounds (paste_sounds.h).
+// when the console shows it, and keys read raw and decoded. The tty's modes
+// and signals are the session's (tty_session.h), tones the speaker's,
+// record files those of the working directory (record_files.h).
 #include "terminal/terminal_backend.h"
 
 #include <langinfo.h>
@@ -20,7 +19,6 @@
 #include <string_view>
 
 #include "console/console_backend.h"
-#include "console/paste_sounds.h"
 #include "terminal/escape_wait.h"
 #include "terminal/key_decoder.h"
 #include "terminal/record_files.h"
@@ -50,9 +48,6 @@ int64_t NowMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-class TerminalConsole;
-TerminalConsole* started = nullptr;   // the backend a program returning from main leaves
-
 class TerminalConsole : public ConsoleBackend {
  public:
   void Start() override {
@@ -67,36 +62,32 @@ class TerminalConsole : public ConsoleBackend {
     ProbeSpeaker();
 
     if (!StartTtySession()) Refuse();
-    // Registered after the session's restore, so it runs before it: a
-    // program that returns from main still shows its last screen.
-    started = this;
-    std::atexit([] { started->Stop(); });
     UpdateSize();
   }
 
   // The last screen shown, then the terminal given back for good.
-  void Stop() override {
+  void Stop(const ScreenModel& last) override {
     if (stopped_) return;
     stopped_ = true;
+    presented_ = &last;
     FlushAtEnd();
     EndTtySession();
   }
 
   uint8_t VideoMode() override { return renderer_ && renderer_->Traits().colors < 8 ? 7 : 3; }
 
-  // The console calls of one step (a key's echo, a field moved, a screen
-  // drawn) go out as one update, written when the program next waits: for
-  // a key, a delay or a tone, or at its end. The user sees the same screen,
-  // in fewer bytes and writes.
-  void Present(const ScreenModel& screen) override {
+  void Show(const ScreenModel& screen) override {
     presented_ = &screen;
     update_pending_ = true;
+    Flush();
   }
 
-  uint8_t ReadKeyCode() override {
+  bool KeyWaiting() override { return decoder_->HasKey(); }
+
+  HostKey ReadKey() override {
     for (;;) {
-      if (decoder_->HasKey()) return TakeKey();   // typed ahead: show it later
-      Flush();
+      if (decoder_->HasKey()) return TakeKey();
+      Flush();   // a redraw the session asked for meanwhile
       // The rest of a sequence, or a lone Esc once the wait is over.
       const int timeout =
           decoder_->Waiting()
@@ -109,7 +100,7 @@ class TerminalConsole : public ConsoleBackend {
         continue;
       }
       if (n == 0) continue;   // a wake-up: the Flush above redraws
-      if (n < 0) TerminalGone(100, "terminal input");
+      if (n < 0) TerminalGone(HostFailure::kInputFailed, "terminal input");
       decoder_->Feed(std::string_view(bytes, static_cast<size_t>(n)));
       last_byte_ms_ = NowMs();
       // Esc then comes as a sequence of its own, and needs no wait.
@@ -117,27 +108,16 @@ class TerminalConsole : public ConsoleBackend {
     }
   }
 
-  void Bell() override {
-    Flush();
-    Send("\a");
-  }
+  void Bell() override { Send("\a"); }
 
   void StartTone(uint16_t hz) override {
-    if (!paste_sounds_.ToneStarts()) return;
-    Flush();
     if (!StartSpeaker(hz)) Bell();
   }
 
-  void StopTone() override {
-    StopSpeaker();
-    paste_sounds_.ToneStops();
-  }
+  void StopTone() override { StopSpeaker(); }
 
   // Keys typed meanwhile stay in the terminal's queue; a resize still redraws.
-  // The Delay of a tone left out in a paste is left out with it.
   void Delay(uint16_t ms) override {
-    if (paste_sounds_.Muted()) return;
-    Flush();
     const int64_t end = NowMs() + ms;
     for (int64_t left = ms; left > 0; left = end - NowMs()) {
       if (WakeDescriptor() < 0) {
@@ -167,25 +147,24 @@ class TerminalConsole : public ConsoleBackend {
     return PosixWriteRecordFile(name, record);
   }
 
-  // After Stop: reports on the clean line the terminal was given back with.
-  [[noreturn]] void Exit(int code, const std::string& report) override {
-    if (!report.empty()) {   // on the clean line, and the line after it clean too
-      const std::string line = report + "\r\n";
-      (void)WriteWhileTaken(STDERR_FILENO, line.data(), line.size(), kGiveUpWaitMs);
-      if (!isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && !gone_) {
-        (void)WriteWhileTaken(STDOUT_FILENO, line.data(), line.size(), kGiveUpWaitMs);
-      }
-    }
-    std::exit(code);
+  bool ReachesScreen(ReportStream stream) override { return isatty(StreamDescriptor(stream)); }
+
+  // After Stop: on the clean line the terminal was given back with, and the
+  // line after it clean too.
+  void WriteReport(ReportStream stream, std::string_view report) override {
+    const std::string line = std::string(report) + "\r\n";
+    (void)WriteWhileTaken(StreamDescriptor(stream), line.data(), line.size(), kGiveUpWaitMs);
   }
 
+  [[noreturn]] void Exit(int code) override { std::exit(code); }
+
  private:
-  // No terminal to run on, or one that cannot place the cursor.
-  [[noreturn]] void Refuse() {
-    Stop();
-    Exit(1, RunTimeErrorLine(1, "InitConsole"));
-    std::abort();   // as in TerminalGone
+  static int StreamDescriptor(ReportStream stream) {
+    return stream == ReportStream::kErrors ? STDERR_FILENO : STDOUT_FILENO;
   }
+
+  // No terminal to run on, or one that cannot place the cursor.
+  [[noreturn]] void Refuse() { EndOnHostFailure(HostFailure::kUnusable, "InitConsole"); }
 
   void UpdateSize() {
     if (!ReadWindowSize(columns_, rows_)) {
@@ -194,9 +173,9 @@ class TerminalConsole : public ConsoleBackend {
     }
   }
 
-  uint8_t TakeKey() {
-    paste_sounds_.KeyRead(decoder_->PasteOfNextKey());
-    return decoder_->TakeKey();
+  HostKey TakeKey() {
+    const uint32_t paste = decoder_->PasteOfNextKey();
+    return {decoder_->TakeKey(), paste};
   }
 
   // Writes what changed since the last update, or everything after a
@@ -239,23 +218,19 @@ class TerminalConsole : public ConsoleBackend {
 
   void Send(std::string_view bytes) {
     if (!WriteFully(STDOUT_FILENO, bytes.data(), bytes.size())) {
-      TerminalGone(101, "terminal output");
+      TerminalGone(HostFailure::kOutputFailed, "terminal output");
     }
   }
 
   // The terminal went away: end at once, never wait on it again.
-  // The modes go back here even when this comes from Stop's last flush.
-  [[noreturn]] void TerminalGone(int code, const char* place) {
+  [[noreturn]] void TerminalGone(HostFailure failure, const char* place) {
     gone_ = true;
     EndTtySession();
-    Stop();
-    Exit(code, RunTimeErrorLine(code, place));
-    std::abort();   // Exit never returns; unoptimised builds cannot see that
+    EndOnHostFailure(failure, place);
   }
 
   std::optional<TerminalRenderer> renderer_;
   std::optional<KeyDecoder> decoder_;
-  PasteSounds paste_sounds_;
   const ScreenModel* presented_ = nullptr;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;

@@ -2,23 +2,39 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace quarnelbrook {
 
 void VirtualBackend::TypeCodes(std::string_view codes) {
-  for (char c : codes) keys_.push_back(static_cast<uint8_t>(c));
+  for (char c : codes) keys_.push_back({static_cast<uint8_t>(c), 0});
+}
+
+void VirtualBackend::PasteCodes(std::string_view codes) {
+  ++pastes_;
+  for (char c : codes) keys_.push_back({static_cast<uint8_t>(c), pastes_});
 }
 
 void VirtualBackend::TypeExtended(uint8_t scan_code) {
-  keys_.push_back(0);
-  keys_.push_back(scan_code);
+  keys_.push_back({0, 0});
+  keys_.push_back({scan_code, 0});
 }
 
-uint8_t VirtualBackend::ReadKeyCode() {
+const detail::ScreenModel& VirtualBackend::Shown() {
+  detail::ShowChangedScreen();
+  return shown_;
+}
+
+void VirtualBackend::Stop(const detail::ScreenModel& last) {
+  shown_ = last;
+  ++stops_;
+}
+
+HostKey VirtualBackend::ReadKey() {
   if (keys_.empty()) {
     throw ScriptExhausted("the program waits for a key, but the key script is used up");
   }
-  const uint8_t key = keys_.front();
+  const HostKey key = keys_.front();
   keys_.pop_front();
   return key;
 }
@@ -92,8 +108,12 @@ int VirtualBackend::WriteRecordFile(std::string_view name, std::span<const uint8
   return 0;
 }
 
-void VirtualBackend::Exit(int code, const std::string& report) {
-  throw ProgramExit{code, report};
+void VirtualBackend::WriteReport(ReportStream stream, std::string_view line) {
+  if (stream == ReportStream::kErrors) report_ = line;
+}
+
+void VirtualBackend::Exit(int code) {
+  throw ProgramExit{code, std::exchange(report_, std::string())};
 }
 
 }   // namespace quarnelbrook

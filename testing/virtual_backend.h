@@ -108,8 +108,18 @@ class VirtualBackend : public ConsoleBackend {
   void Type(const Parts&... parts) {
     TypeCodes(KeyScript(parts...));
   }
-  void TypeExtended(uint8_t scan_code);              // appends 0 and the scan code
+  void TypeExtended(uint8_t scan_code);   // appends 0 and the scan code
+  // Appends the parts as one paste: each key marked with the paste's
+  // number, as a host marks what the user pastes.
+  template <typename... Parts>
+  void Paste(const Parts&... parts) {
+    PasteCodes(KeyScript(parts...));
+  }
   size_t KeysLeft() const { return keys_.size(); }   // key codes not read yet
+  // Whether the script's keys count as typed ahead, read without the screen
+  // shown between them. Off (the start), each key is typed while the
+  // program waits for it, and every wait shows the screen.
+  void SetTypedAhead(bool on) { typed_ahead_ = on; }
 
   void SetVideoMode(uint8_t mode) { video_mode_ = mode; }   // 3 colour, 7 monochrome
   void SetDate(SystemDate date) { date_ = date; }           // what GetSystemDate gives
@@ -120,15 +130,15 @@ class VirtualBackend : public ConsoleBackend {
   // How many tones of hz lasted duration_ms, and how many bells rang.
   int CountTones(uint16_t hz, uint32_t duration_ms) const;
   int CountBells() const;
-  int PresentCount() const { return presents_; }   // screen updates shown so far
+  int ShowCount() const { return shows_; }   // times the console showed the model
 
-  // What the backend shows: its own copy of the model, taken at each
-  // Present, so that a change the console made but never presented is not
-  // there. The 80 characters of row 1-25, and the attribute byte (blink,
+  // What the backend shows: its own copy of the model, taken at each Show.
+  // Looking is as a wait: a change the console has not shown yet is shown
+  // first. The 80 characters of row 1-25, and the attribute byte (blink,
   // background, text colour) of a cell.
-  const detail::ScreenModel& Shown() const { return shown_; }
-  std::string RowText(int row) const { return shown_.RowText(row); }
-  uint8_t AttributeAt(int column, int row) const { return shown_.At(column, row).attribute; }
+  const detail::ScreenModel& Shown();
+  std::string RowText(int row) { return Shown().RowText(row); }
+  uint8_t AttributeAt(int column, int row) { return Shown().At(column, row).attribute; }
 
   // Whether Start came, and how many times Stop did since.
   bool Started() const { return started_; }
@@ -147,13 +157,14 @@ class VirtualBackend : public ConsoleBackend {
   void FailRecordWrites(int error) { write_error_ = error; }
 
   void Start() override { started_ = true; }
-  void Stop() override { ++stops_; }
+  void Stop(const detail::ScreenModel& last) override;
   uint8_t VideoMode() override { return video_mode_; }
-  void Present(const detail::ScreenModel& screen) override {
+  void Show(const detail::ScreenModel& screen) override {
     shown_ = screen;
-    ++presents_;
+    ++shows_;
   }
-  uint8_t ReadKeyCode() override;
+  bool KeyWaiting() override { return typed_ahead_ && !keys_.empty(); }
+  HostKey ReadKey() override;
   void Bell() override;
   void StartTone(uint16_t hz) override;
   void StopTone() override;
@@ -162,19 +173,25 @@ class VirtualBackend : public ConsoleBackend {
   bool RecordFileExists(std::string_view name, int& error) override;
   int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override;
   int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override;
-  [[noreturn]] void Exit(int code, const std::string& report) override;
+  bool ReachesScreen(ReportStream stream) override { return stream == ReportStream::kErrors; }
+  void WriteReport(ReportStream stream, std::string_view line) override;
+  [[noreturn]] void Exit(int code) override;
 
  private:
   void TypeCodes(std::string_view codes);
+  void PasteCodes(std::string_view codes);
 
-  std::deque<uint8_t> keys_;
+  std::deque<HostKey> keys_;
+  uint32_t pastes_ = 0;   // pastes so far
+  bool typed_ahead_ = false;
   uint8_t video_mode_ = 3;
   SystemDate date_{2026, 12, 22};
   uint64_t now_ms_ = 0;
   uint64_t tone_started_ms_ = 0;
   uint16_t tone_hz_ = 0;
   bool tone_on_ = false;
-  int presents_ = 0;
+  int shows_ = 0;
+  std::string report_;   // the report of the exit to come
   detail::ScreenModel shown_;
   std::vector<SoundEvent> sounds_;
   bool started_ = false;

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "console/console_backend.h"
-#include "console/paste_sounds.h"
 #include "console/small_window_notice.h"
 #include "windows/console_session.h"
 #include "windows/key_translation.h"
@@ -38,9 +37,6 @@ constexpr DWORD kWindowCheckMs = 250;
 // Input records taken at a time; a paste longer than that comes in reads
 // that fill it.
 constexpr DWORD kReadRecords = 512;
-constexpr int kConsoleInput = 100;    // the console's input failed
-constexpr int kConsoleOutput = 101;   // its output failed
-constexpr int kNoConsole = 1;
 
 // The part of the screen buffer the window shows.
 struct ConsoleWindow {
@@ -62,7 +58,7 @@ bool IsConsole(HANDLE handle) {
 
 // The whole of `text` to `handle`: a console takes UTF-16, a file or pipe
 // the bytes (the reports are ASCII).
-void WriteReport(HANDLE handle, const std::string& text) {
+void WriteLine(HANDLE handle, const std::string& text) {
   if (IsConsole(handle)) {
     const std::wstring wide(text.begin(), text.end());
     DWORD written = 0;
@@ -80,22 +76,20 @@ class WindowsConsole : public ConsoleBackend {
     started_ = true;
     if (!StartConsoleSession(handles_)) {
       gone_ = true;
-      RunTimeError(kNoConsole, "InitConsole");
+      EndOnHostFailure(HostFailure::kUnusable, "InitConsole");
     }
     running_ = true;
-    // A program that returns from main gives the console back too, its last
-    // screen shown. Not after a control event: its handler has given the
-    // console back already and keeps the lock to the end, should the
-    // runtime call this on its way out.
-    std::atexit([] {
-      if (ConsoleSessionTaken()) WindowsBackend().Stop();
-    });
     last_wait_end_ = GetTickCount64();   // busy from here until the first wait
     ReadWindow(window_);
   }
 
-  void Stop() override {
-    if (!running_) return;
+  // Not after a control event: its handler has given the console back
+  // already and keeps the lock to the end, should the runtime's exit come
+  // here on its way out.
+  void Stop(const ScreenModel& last) override {
+    if (!running_ || !ConsoleSessionTaken()) return;
+    screen_ = &last;
+    update_pending_ = true;
     if (!gone_) Flush();   // the last screen stays
     running_ = false;
     tones_.Shutdown();
@@ -104,49 +98,34 @@ class WindowsConsole : public ConsoleBackend {
 
   uint8_t VideoMode() override { return 3; }
 
-  // As on the terminal, the calls of one step go out together, when the
-  // program next waits.
-  void Present(const ScreenModel& screen) override {
-    shown_ = &screen;
+  void Show(const ScreenModel& screen) override {
+    screen_ = &screen;
     update_pending_ = true;
+    Flush();
   }
 
-  uint8_t ReadKeyCode() override {
-    for (;;) {
-      if (!keys_.empty()) {   // typed ahead: shown later
-        const MarkedKeyCode key = keys_.front();
-        keys_.pop_front();
-        paste_sounds_.KeyRead(key.paste);
-        return key.code;
-      }
-      Flush();
+  bool KeyWaiting() override { return !keys_.empty(); }
+
+  HostKey ReadKey() override {
+    while (keys_.empty()) {
+      Flush();   // a change of the window meanwhile
       WaitForInput(kWindowCheckMs);
     }
+    const MarkedKeyCode key = keys_.front();
+    keys_.pop_front();
+    return {key.code, key.paste};
   }
 
   void Bell() override {
-    Flush();
     DWORD written = 0;
     WriteConsoleW(handles_.output, L"\a", 1, &written, nullptr);
   }
 
-  // Within a paste only the first tone sounds (console/paste_sounds.h).
-  void StartTone(uint16_t hz) override {
-    if (!paste_sounds_.ToneStarts()) return;
-    Flush();
-    tones_.Start(hz);
-  }
-
-  void StopTone() override {
-    tones_.Stop();
-    paste_sounds_.ToneStops();
-  }
+  void StartTone(uint16_t hz) override { tones_.Start(hz); }
+  void StopTone() override { tones_.Stop(); }
 
   // Keys typed meanwhile are read into the queue; a resize still redraws.
-  // The Delay of a tone left out in a paste is left out with it.
   void Delay(uint16_t ms) override {
-    if (paste_sounds_.Muted()) return;
-    Flush();
     const ULONGLONG end = GetTickCount64() + ms;
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
       WaitForInput(static_cast<DWORD>(std::min<ULONGLONG>(end - now, kWindowCheckMs)));
@@ -170,18 +149,20 @@ class WindowsConsole : public ConsoleBackend {
     return detail::WriteRecordFile(name, record);
   }
 
-  [[noreturn]] void Exit(int code, const std::string& report) override {
-    if (!report.empty()) {   // on the clean line
-      const std::string line = report + "\r\n";
-      const HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);
-      WriteReport(error_output, line);
-      const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-      if (!IsConsole(error_output) && IsConsole(output) && !gone_) WriteReport(output, line);
-    }
-    std::exit(code);
+  bool ReachesScreen(ReportStream stream) override { return IsConsole(StreamHandle(stream)); }
+
+  // After Stop: on the clean line.
+  void WriteReport(ReportStream stream, std::string_view report) override {
+    WriteLine(StreamHandle(stream), std::string(report) + "\r\n");
   }
 
+  [[noreturn]] void Exit(int code) override { std::exit(code); }
+
  private:
+  static HANDLE StreamHandle(ReportStream stream) {
+    return GetStdHandle(stream == ReportStream::kErrors ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  }
+
   bool ReadWindow(ConsoleWindow& window) const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(handles_.output, &info)) return false;
@@ -205,10 +186,10 @@ class WindowsConsole : public ConsoleBackend {
     if (waited == WAIT_TIMEOUT) return;
     DWORD count = 0;
     if (waited != WAIT_OBJECT_0 ||
-        !ReadConsoleInputW(handles_.input, records_.data(), kReadRecords, &count)) {
-      Gone(kConsoleInput, "console input");
+        !ReadConsoleInputW(handles_.input, input_records_.data(), kReadRecords, &count)) {
+      Gone(HostFailure::kInputFailed, "console input");
     }
-    const std::span<const INPUT_RECORD> records(records_.data(), count);
+    const std::span<const INPUT_RECORD> records(input_records_.data(), count);
     for (const INPUT_RECORD& record : records) {
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) redraw_ = true;
     }
@@ -228,13 +209,13 @@ class WindowsConsole : public ConsoleBackend {
   // Writes what changed since the last update; everything after a change
   // of the window.
   void Flush() {
-    if (!running_ || shown_ == nullptr) return;
+    if (!running_ || screen_ == nullptr) return;
     bool written = false;
     {
       std::lock_guard<std::timed_mutex> lock(ConsoleLock());
       written = Draw();
     }
-    if (!written) Gone(kConsoleOutput, "console output");
+    if (!written) Gone(HostFailure::kOutputFailed, "console output");
   }
 
   // Flush's part under the lock; false when the console refused a write.
@@ -255,7 +236,7 @@ class WindowsConsole : public ConsoleBackend {
       if (!notice_shown_) ShowNotice();
       return true;
     }
-    for (const RowRun& run : writer_.Update(*shown_, cells_)) {
+    for (const RowRun& run : writer_.Update(*screen_, cells_)) {
       SMALL_RECT area{window_.origin.X, static_cast<SHORT>(window_.origin.Y + run.first),
                       static_cast<SHORT>(window_.origin.X + kScreenColumns - 1),
                       static_cast<SHORT>(window_.origin.Y + run.first + run.count - 1)};
@@ -264,8 +245,8 @@ class WindowsConsole : public ConsoleBackend {
         return false;
       }
     }
-    if (border_shown_ != shown_->border_color) PaintBorder(shown_->border_color);
-    SetConsoleCursorPosition(handles_.output, At(shown_->cursor_x - 1, shown_->cursor_y - 1));
+    if (border_shown_ != screen_->border_color) PaintBorder(screen_->border_color);
+    SetConsoleCursorPosition(handles_.output, At(screen_->cursor_x - 1, screen_->cursor_y - 1));
     LeaveBelow(kScreenRows);
     return true;
   }
@@ -325,9 +306,9 @@ class WindowsConsole : public ConsoleBackend {
   }
 
   // The console went away: end at once, never touch it again.
-  [[noreturn]] void Gone(int code, const char* place) {
+  [[noreturn]] void Gone(HostFailure failure, const char* place) {
     gone_ = true;
-    RunTimeError(code, place);
+    EndOnHostFailure(failure, place);
   }
 
   ConsoleHandles handles_;
@@ -335,13 +316,13 @@ class WindowsConsole : public ConsoleBackend {
   ScreenWriter writer_;
   ConsoleCells cells_{};
   TonePlayer tones_;
-  std::vector<INPUT_RECORD> records_ = std::vector<INPUT_RECORD>(kReadRecords);   // one read's
+  std::vector<INPUT_RECORD> input_records_ =
+      std::vector<INPUT_RECORD>(kReadRecords);   // one read's
   std::deque<MarkedKeyCode> keys_;
-  PasteSounds paste_sounds_;
   uint32_t paste_ = 0;   // the last paste's number
   bool paste_continues_ = false;
-  ULONGLONG last_wait_end_ = 0;   // when the program last stopped waiting for input
-  const ScreenModel* shown_ = nullptr;
+  ULONGLONG last_wait_end_ = 0;           // when the program last stopped waiting for input
+  const ScreenModel* screen_ = nullptr;   // the model to show
   int border_shown_ = -1;
   bool started_ = false;
   bool running_ = false;

@@ -85,11 +85,11 @@ class SoakBackend : public VirtualBackend {
     for (const WeightedKey& k : kKeys) total_weight_ += k.weight;
   }
 
-  uint8_t ReadKeyCode() override {
+  HostKey ReadKey() override {
     if (pending_scan_code_ >= 0) {
       const auto scan_code = static_cast<uint8_t>(pending_scan_code_);
       pending_scan_code_ = -1;
-      return scan_code;
+      return {scan_code, 0};
     }
     if (keys_left_ == 0) throw ScriptExhausted("soak over");
     --keys_left_;
@@ -108,9 +108,9 @@ class SoakBackend : public VirtualBackend {
     if (code == 256) code = static_cast<int>(Next() % 256);
     if (code <= 0) {   // an extended key, or a 0 with a random scan code
       pending_scan_code_ = code < 0 ? -code : static_cast<int>(Next() % 256);
-      return 0;
+      return {0, 0};
     }
-    return static_cast<uint8_t>(code);
+    return {static_cast<uint8_t>(code), 0};
   }
 
   // Sounds are counted, not recorded: a record of a million clicks would

@@ -138,10 +138,9 @@
     keysRead = 0;
   }
 
-  // The next key, and the paste it came in as `lastKeyPaste`.
+  // The next key and the paste it came in, as code + 256 * paste.
   function nextKey() {
-    const code = keys[keysRead];
-    lastKeyPaste = keyPastes[keysRead];
+    const key = keys[keysRead] + 256 * keyPastes[keysRead];
     ++keysRead;
     if (keysRead === keys.length) {
       dropKeys();
@@ -150,7 +149,7 @@
       keyPastes.splice(0, keysRead);
       keysRead = 0;
     }
-    return code;
+    return key;
   }
 
   // `at` is when the browser took the key, on the clock of performance.now();
@@ -239,14 +238,6 @@
   let tone = null;          // the oscillator sounding now
   const sounds = [];        // every tone and bell asked for, for the tests
   let toneStartedAt = 0;
-  // A field that refuses a pasted text would click at every character, 100
-  // ms each: within one paste only the first tone sounds, and a tone left
-  // out takes the wait up to its stop with it. Keys typed by hand sound
-  // every time.
-  let lastKeyPaste = 0;     // the paste of the key the program read last
-  let soundedPaste = 0;     // the last paste that had its tone
-  let toneLeftOut = false;  // from a tone left out to its stop
-
   // A page may start sound only after the user did something; until then
   // tones are counted but silent.
   let audioUnlocked = false;   // the context ran once: it may be woken at will
@@ -290,9 +281,6 @@
 
   function startTone(hz) {
     stopTone();
-    toneLeftOut = lastKeyPaste !== 0 && lastKeyPaste === soundedPaste;
-    if (lastKeyPaste !== 0) soundedPaste = lastKeyPaste;
-    if (toneLeftOut) return;
     toneStartedAt = performance.now();
     sounds.push({ kind: 'tone', hz, ms: null });
     if (!audible() || hz <= 0) return;
@@ -308,7 +296,6 @@
   }
 
   function stopTone() {
-    toneLeftOut = false;
     const last = sounds[sounds.length - 1];
     if (last && last.kind === 'tone' && last.ms === null) {
       last.ms = Math.round(performance.now() - toneStartedAt);
@@ -821,14 +808,13 @@
         // the next frame, not at each of them.
         if (keysWaiting() > 0) requestFrame(); else drawShown();
       },
-      // A key typed ahead, or -1 when there is none or when the program has
+      // Whether a key typed ahead is waiting; none is once the program has
       // kept the page busy for long enough: it then waits, and the page draws
       // and takes new keys before the next one is read.
-      takeKey() {
-        if (keysWaiting() === 0) return -1;
-        if (performance.now() - busySince > BUSY_MS) return -1;
-        return nextKey();
+      keyWaiting() {
+        return keysWaiting() > 0 && performance.now() - busySince <= BUSY_MS;
       },
+      takeKey: nextKey,
       waitForKey() {
         if (keysWaiting() > 0) {
           return new Promise((resolve) => setTimeout(() => {
@@ -855,10 +841,6 @@
           busySince = performance.now();
           resolve();
         }, ms));
-      },
-      // Whether the tone sounding now was left out: its wait is left out too.
-      toneLeftOut() {
-        return toneLeftOut;
       },
       bell,
       startTone,

@@ -48,9 +48,10 @@ uint8_t CommandOfScanCode(uint8_t scan_code) {
   return 0;
 }
 
-uint8_t RecordingBackend::ReadKeyCode() {
+HostKey RecordingBackend::ReadKey() {
   if (!extended_pending_ && on_wait && KeysLeft() > 0) on_wait();
-  const uint8_t code = VirtualBackend::ReadKeyCode();
+  const HostKey key = VirtualBackend::ReadKey();
+  const uint8_t code = key.code;
   ++keys_read_;
   if (extended_pending_) {
     extended_pending_ = false;
@@ -60,7 +61,7 @@ uint8_t RecordingBackend::ReadKeyCode() {
   } else {
     last_command_ = CommandOfKey(code);
   }
-  return code;
+  return key;
 }
 
 int16_t FieldNoAfter(int16_t before, uint8_t command) {

@@ -54,7 +54,7 @@ uint8_t CommandOfScanCode(uint8_t scan_code);
 // The virtual backend, keeping track of the command the program last read.
 class RecordingBackend : public VirtualBackend {
  public:
-  uint8_t ReadKeyCode() override;
+  HostKey ReadKey() override;
   // The command of the last whole key read: an extended key counts once its
   // scan code has been read.
   uint8_t LastCommand() const { return last_command_; }

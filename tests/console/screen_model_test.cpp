@@ -184,12 +184,67 @@ TEST_F(ScreenModelTest, VideoModeAndBorderColour) {
   EXPECT_EQ(Shown().border_color, 1);
 }
 
-TEST_F(ScreenModelTest, EveryOutputOperationIsShownAtOnce) {
-  const int before = backend_.PresentCount();
-  WriteText("a");
-  GotoXY(5, 5);
-  ClearEol();
-  EXPECT_EQ(backend_.PresentCount(), before + 3);
+// The changes of one step reach the backend as one update when the program
+// waits, and only then; an unchanged screen is not shown again.
+TEST_F(ScreenModelTest, TheScreenIsShownOnceAtEachWait) {
+  struct Case {
+    const char* name;
+    void (*wait)();
+  };
+  constexpr Case kCases[] = {
+      {"a key", [] { ReadKey(); }},
+      {"a delay", [] { Delay(10); }},
+      {"a tone",
+       [] {
+         StartTone(50);
+         StopTone();
+       }},
+      {"the bell", [] { WriteChar('\a'); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Type("k");
+    const int before = backend_.ShowCount();
+    WriteText("a");
+    GotoXY(5, 5);
+    WriteText(c.name);
+    EXPECT_EQ(backend_.ShowCount(), before) << "shown before the program waited";
+    c.wait();
+    EXPECT_EQ(backend_.ShowCount(), before + 1);
+    EXPECT_EQ(TextAt(5, 5, 3), std::string(c.name).substr(0, 3));
+    Delay(10);
+    EXPECT_EQ(backend_.ShowCount(), before + 1) << "an unchanged screen shown again";
+  }
+}
+
+// Keys typed ahead are read without the screen shown between them; the
+// first wait for a key not yet typed shows it.
+TEST_F(ScreenModelTest, KeysTypedAheadAreReadWithoutAShow) {
+  backend_.SetTypedAhead(true);
+  Type("ab");
+  const int before = backend_.ShowCount();
+  WriteChar(ReadKey());
+  WriteChar(ReadKey());
+  EXPECT_EQ(backend_.ShowCount(), before);
+  EXPECT_THROW(ReadKey(), ScriptExhausted);
+  EXPECT_EQ(backend_.ShowCount(), before + 1);
+  EXPECT_EQ(TextAt(1, 1, 2), "ab");
+}
+
+// Within a paste only the first tone sounds, and a tone left out takes its
+// Delay with it; typed keys sound every time.
+TEST_F(ScreenModelTest, APasteSoundsOnce) {
+  const auto click = [] {
+    ReadKey();
+    StartTone(50);
+    Delay(100);
+    StopTone();
+  };
+  backend_.Paste("xyz");
+  backend_.Type("ab");
+  for (int i = 0; i < 5; ++i) click();
+  EXPECT_EQ(backend_.CountTones(50, 100), 3);
+  EXPECT_EQ(backend_.NowMs(), 300u);
 }
 
 }   // namespace

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,43 +73,56 @@ class LoggingBackend : public VirtualBackend {
  public:
   std::vector<std::string> log;
   void Start() override { log.push_back("Start"); }
-  void Stop() override { log.push_back("Stop"); }
+  void Stop(const ScreenModel& last) override {
+    log.push_back("Stop " + last.RowText(1).substr(0, 1));
+  }
   uint8_t VideoMode() override {
     log.push_back("VideoMode");
     return VirtualBackend::VideoMode();
   }
-  void Present(const ScreenModel& screen) override {
-    if (log.empty() || log.back() != "Present") log.push_back("Present");
-    VirtualBackend::Present(screen);
+  void Show(const ScreenModel& screen) override {
+    log.push_back("Show");
+    VirtualBackend::Show(screen);
   }
-  [[noreturn]] void Exit(int code, const std::string& report) override {
+  void WriteReport(ReportStream stream, std::string_view line) override {
+    log.push_back(stream == ReportStream::kErrors ? "Report" : "Report to the screen");
+    VirtualBackend::WriteReport(stream, line);
+  }
+  [[noreturn]] void Exit(int code) override {
     log.push_back("Exit");
-    VirtualBackend::Exit(code, report);
+    VirtualBackend::Exit(code);
   }
 };
 
+// Stop comes once before every exit, with the last screen; a wait shows
+// the screen first.
 TEST(ConsoleLifecycleTest, StartComesFirstAndStopBeforeEveryExit) {
   struct Case {
     const char* name;
     void (*end)();
+    std::vector<std::string> log;
   };
-  constexpr Case kCases[] = {
-      {"ExitProgram", [] { ExitProgram(0); }},
-      {"RunTimeError", [] { RunTimeError(101, "SaveSettings"); }},
-      {"Ctrl-C", [] { ReadKey(); }},
+  const Case kCases[] = {
+      {"ExitProgram", [] { ExitProgram(0); }, {"Start", "VideoMode", "Stop x", "Exit"}},
+      {"RunTimeError",
+       [] { RunTimeError(101, "SaveSettings"); },
+       {"Start", "VideoMode", "Stop x", "Report", "Exit"}},
+      {"Ctrl-C", [] { ReadKey(); }, {"Start", "VideoMode", "Show", "Stop x", "Exit"}},
+      {"host failure",
+       [] { detail::EndOnHostFailure(HostFailure::kInputFailed, "terminal input"); },
+       {"Start", "VideoMode", "Stop x", "Report", "Exit"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     LoggingBackend backend;
-    backend.Type("");
+    backend.Type("\x03");
     ResetScreenModel();
     UseBackend(&backend);
     InitConsole();
     WriteText("x");
     EXPECT_THROW(c.end(), ProgramExit);
     UseBackend(nullptr);
-    EXPECT_EQ(backend.log,
-              (std::vector<std::string>{"Start", "VideoMode", "Present", "Stop", "Exit"}));
+    EXPECT_EQ(backend.log, c.log);
   }
 }
 
@@ -149,4 +163,37 @@ TEST_F(VirtualBackendTest, BreakCheckEndsTheProgramOnCtrlCUntilSwitchedOff) {
   SetBreakCheck(true);
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 3);
+}
+
+// A program that returns from main with its backend gone (a local of main)
+// ends cleanly: the Stop at exit never reaches the backend.
+TEST(ConsoleLifecycleDeathTest, TheStopAtExitSkipsABackendThatIsGone) {
+  EXPECT_EXIT(
+      {
+        {
+          VirtualBackend gone;
+          ResetScreenModel();
+          UseBackend(&gone);
+          InitConsole();
+          WriteText("x");
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// What a backend was shown stays its own: a later change of the console's
+// model (the next session of a tool, a program that never showed it) is not
+// on the backend's screen.
+TEST(VirtualBackendScreenTest, WhatWasShownOutlivesTheConsolesModel) {
+  VirtualBackend backend;
+  ResetScreenModel();
+  UseBackend(&backend);
+  InitConsole();
+  WriteText("shown");
+  EXPECT_THROW(ExitProgram(0), ProgramExit);
+  ResetScreenModel();
+  GotoXY(1, 1);
+  EXPECT_EQ(backend.RowText(1).substr(0, 5), "shown");
+  UseBackend(nullptr);
 }

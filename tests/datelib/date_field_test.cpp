@@ -28,16 +28,17 @@ class MessageRecorder : public ConsoleBackend {
   std::vector<std::string> messages;
 
   void Start() override { inner_.Start(); }
-  void Stop() override { inner_.Stop(); }
+  void Stop(const ScreenModel& last) override { inner_.Stop(last); }
   uint8_t VideoMode() override { return inner_.VideoMode(); }
-  void Present(const ScreenModel& screen) override { inner_.Present(screen); }
-  uint8_t ReadKeyCode() override {
+  void Show(const ScreenModel& screen) override { inner_.Show(screen); }
+  bool KeyWaiting() override { return inner_.KeyWaiting(); }
+  HostKey ReadKey() override {
     std::string line = Shown().RowText(23);
     line.erase(line.find_last_not_of(' ') + 1);
     line.erase(0, line.find_first_not_of(' '));
     if (!line.empty() && line != last_line_) messages.push_back(line);
     last_line_ = line;
-    return inner_.ReadKeyCode();
+    return inner_.ReadKey();
   }
   void Bell() override { inner_.Bell(); }
   void StartTone(uint16_t hz) override { inner_.StartTone(hz); }
@@ -53,8 +54,12 @@ class MessageRecorder : public ConsoleBackend {
   int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
     return inner_.WriteRecordFile(name, record);
   }
-  [[noreturn]] void Exit(int code, const std::string& report) override {
-    inner_.Exit(code, report);   // throws ProgramExit
+  bool ReachesScreen(ReportStream stream) override { return inner_.ReachesScreen(stream); }
+  void WriteReport(ReportStream stream, std::string_view line) override {
+    inner_.WriteReport(stream, line);
+  }
+  [[noreturn]] void Exit(int code) override {
+    inner_.Exit(code);   // throws ProgramExit
     std::abort();
   }
 

@@ -86,7 +86,8 @@ TEST_F(SettingsFileTest, AFailedSaveEndsTheProgramWithItsErrorAtSaveSettings) {
     EXPECT_EQ(exit.report, RunTimeErrorLine(error, "SaveSettings"));
     EXPECT_EQ(backend_.StopCount(), 1) << "the backend is stopped before the report";
     EXPECT_EQ(backend_.RecordFile(kSettingsFileName), SettingsRecord(4, 12));
-    backend_ = VirtualBackend();
+    backend_ = VirtualBackend();   // the next case is a program of its own
+    ResetScreenModel();
   }
 }
 

@@ -46,7 +46,7 @@ class ScreenlibTest : public ConsoleTest {
     InitConsole();
     SetBreakCheck(false);
     backend_.ClearSounds();
-    while (backend_.KeysLeft() > 0) backend_.ReadKeyCode();
+    while (backend_.KeysLeft() > 0) backend_.ReadKey();
     FieldNo = 1;
   }
 

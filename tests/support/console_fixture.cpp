@@ -5,7 +5,7 @@ using namespace quarnelbrook::detail;
 
 namespace {
 
-const VirtualBackend* running = nullptr;
+VirtualBackend* running = nullptr;
 
 }   // namespace
 

@@ -19,7 +19,13 @@ trap cleanup EXIT
 
 Xvfb "$display" -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1
+# kitty sizes its window in pixels from the font it finds and remembers the
+# last size in its cache: with no configuration of the user's, a cache of
+# its own and the window given in cells, the grid fits whatever the fonts.
+export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 XDG_CACHE_HOME="$work/cache" \
+  KITTY_CONFIG_DIRECTORY="$work/config" LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-kitty
+mkdir -p "$work/cache" "$work/config"
+kitty_size=(-o initial_window_width=100c -o initial_window_height=30c -o remember_window_size=no)
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 screen_text() { kitty @ --to "unix:$work/kitty" get-text 2>/dev/null; }
@@ -30,10 +36,20 @@ wait_for() {   # text, tenths of a second
 
 for ending in key signal; do
   title="keyboard-$ending-$$"
-  kitty -o allow_remote_control=yes --listen-on "unix:$work/kitty" --title "$title" \
+  kitty --config NONE "${kitty_size[@]}" -o allow_remote_control=yes --listen-on "unix:$work/kitty" --title "$title" \
     sh -c "sh -c 'echo \$\$ >$work/probe.pid; exec $probe exit escape-wait=60000'; echo ENDED; cat -v" \
     >"$work/kitty.log" 2>&1 &
   pids+=($!)
+  for _ in $(seq 200); do screen_text >/dev/null && break; sleep 0.1; done
+  size="$(kitty @ --to "unix:$work/kitty" ls 2>/dev/null |
+    python3 -c 'import json, sys
+w = json.load(sys.stdin)[0]["tabs"][0]["windows"][0]
+print(w["columns"], w["lines"])' || true)"
+  read -r columns lines <<<"${size:-0 0}"
+  if ((columns < 80 || lines < 25)); then
+    echo "kitty came up with ${columns}x${lines} cells, not the 100x30 asked for: the test needs 80x25"
+    exit 1
+  fi
   wait_for "Keys: 0" 200
   window="$(xdotool search --name "$title" | head -1)"
   xdotool windowfocus --sync "$window"
