@@ -494,7 +494,7 @@ job_wasm_tests() {
 # The browser edition in headless Chromium, against the screens of the
 # terminal build's pictures.
 job_browser() {
-  build_wasm uidemo_web   # nothing left to build after the WebAssembly job
+  build_wasm uidemo   # nothing left to build after the WebAssembly job
   build/bin/screen_pictures --cells build/expected_screens.json
   progress "testing the page in headless Chromium"
   npm ci --ignore-scripts --no-audit --no-fund
@@ -618,7 +618,7 @@ rm -f "$log_dir/failed-tests"
 exec 3>&1
 
 if [[ "$mode" == web ]]; then
-  build_wasm uidemo_web >"$log_dir/web.log" 2>&1 ||
+  build_wasm uidemo >"$log_dir/web.log" 2>&1 ||
     { tail -n 30 "$log_dir/web.log"; exit 1; }
   port="${QB_WEB_PORT:-8080}"
   echo "the browser edition: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
