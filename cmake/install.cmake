@@ -19,6 +19,7 @@ set(QB_PC_console_REQUIRES "")
 set(QB_PC_console_DESCRIPTION "Console services over a model of the 80x25 PC colour text screen")
 set(QB_PC_terminal_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
 set(QB_PC_terminal_REQUIRES_PRIVATE "ncursesw")
+set(QB_PC_terminal_LIBS_PRIVATE "-lquarnelbrook_vt")
 set(QB_PC_terminal_DESCRIPTION "The console on a POSIX terminal")
 set(QB_PC_windows_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
 set(QB_PC_windows_DESCRIPTION "The console in a Windows console window")
@@ -43,8 +44,8 @@ string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 # are its own and stay in the tree.
 set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h
   small_window_notice.h)
-set(QB_PRIVATE_HEADERS_terminal escape_wait.h key_decoder.h record_files.h
-  speaker.h terminal_description.h terminal_renderer.h tty_session.h)
+set(QB_PRIVATE_HEADERS_terminal escape_wait.h record_files.h speaker.h terminal_description.h
+  tty_session.h)
 set(QB_PRIVATE_HEADERS_windows console_session.h key_translation.h record_files.h screen_writer.h
   tone_player.h)
 
@@ -74,11 +75,20 @@ foreach(layer console terminal windows screenlib datelib testing)
   set(QB_PC_LIBRARY quarnelbrook_${layer})
   set(QB_PC_REQUIRES "${QB_PC_${layer}_REQUIRES}")
   set(QB_PC_REQUIRES_PRIVATE "${QB_PC_${layer}_REQUIRES_PRIVATE}")
+  set(QB_PC_LIBS_PRIVATE "${QB_PC_${layer}_LIBS_PRIVATE}")
   set(QB_PC_DESCRIPTION "${QB_PC_${layer}_DESCRIPTION}")
   set(QB_PC_PREFIX "@QB_PC_PREFIX@")   # filled in at install time
   configure_file(${CMAKE_CURRENT_LIST_DIR}/quarnelbrook.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/quarnelbrook-${layer}.pc.in @ONLY)
 endforeach()
+# The renderer and key decoder the terminal is built on: no headers for a
+# program and no component, but a static terminal links its archive, so the
+# archive is installed beside it and exported with it.
+if(TARGET vt AND TARGET terminal)
+  set_target_properties(vt PROPERTIES OUTPUT_NAME quarnelbrook_vt EXPORT_NAME vt)
+  install(TARGETS vt EXPORT ${QB_PACKAGE}Targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
 install(CODE "
   set(QB_PC_LAYERS \"${QB_INSTALLED_LAYERS}\")
   set(QB_PC_BUILD_DIR \"${PROJECT_BINARY_DIR}\")

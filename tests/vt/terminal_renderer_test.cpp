@@ -1,6 +1,6 @@
 // The diffing renderer: the bytes it sends for the common updates, the
 // colours, and that no character of the screen ever goes out as a control.
-#include "terminal/terminal_renderer.h"
+#include "vt/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 

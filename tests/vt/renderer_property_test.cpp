@@ -12,7 +12,7 @@
 
 #include "console/cp437.h"
 #include "console/screen_model.h"
-#include "terminal/terminal_renderer.h"
+#include "vt/terminal_renderer.h"
 #include "tests/support/vterm_pc_color.h"
 
 using namespace quarnelbrook;

@@ -1,4 +1,4 @@
-#include "terminal/terminal_renderer.h"
+#include "vt/terminal_renderer.h"
 
 #include <algorithm>
 #include <string_view>
