@@ -22,12 +22,12 @@
 #include "console/console_backend.h"
 #include "console/paste_sounds.h"
 #include "terminal/escape_wait.h"
-#include "vt/key_decoder.h"
 #include "terminal/record_files.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_description.h"
-#include "vt/terminal_renderer.h"
 #include "terminal/tty_session.h"
+#include "vt/key_decoder.h"
+#include "vt/terminal_renderer.h"
 
 namespace quarnelbrook {
 
