@@ -44,8 +44,8 @@ string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 # are its own and stay in the tree.
 set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h
   small_window_notice.h)
-set(QB_PRIVATE_HEADERS_terminal escape_wait.h record_files.h speaker.h terminal_description.h
-  tty_session.h)
+set(QB_PRIVATE_HEADERS_terminal escape_wait.h key_input.h record_files.h speaker.h
+  terminal_description.h terminal_signals.h tty_io.h tty_session.h)
 set(QB_PRIVATE_HEADERS_windows console_session.h key_translation.h record_files.h screen_writer.h
   tone_player.h)
 
