@@ -12,6 +12,7 @@
 
 #include "console/screen_model.h"
 #include "tests/support/vterm_screen.h"
+#include "tests/vt/alternate_charsets.h"
 #include "vt/terminal_renderer.h"
 
 using namespace quarnelbrook;
@@ -191,16 +192,6 @@ TEST_F(RendererScreenTest, DrawsANewScreenOnAnErasedTerminalWhereThatIsShorter) 
   EXPECT_TRUE(Shown());
 }
 
-// Alternate character sets as terminals describe them (see also the tests
-// of the bytes themselves in terminal_renderer_test.cpp).
-AlternateCharset Acs(const char* enter, const char* leave, const char* enable, const char* names) {
-  AlternateCharset acs{enter, leave, enable, {}};
-  for (const char* name = names; *name != '\0'; ++name) {
-    acs.glyphs[static_cast<size_t>(*name)] = *name;
-  }
-  return acs;
-}
-
 // Between the set's enter and leave sequences there is nothing but its
 // glyphs, and the bytes end outside the set.
 void ExpectOnlyGlyphsInTheSet(std::string_view bytes, const AlternateCharset& acs) {
@@ -227,8 +218,8 @@ void ExpectOnlyGlyphsInTheSet(std::string_view bytes, const AlternateCharset& ac
 // in it: a colour, a move, an erase or the next program's output never
 // land in the alternate set.
 TEST_F(RendererScreenTest, LeavesTheAlternateSetBeforeAnythingButItsGlyphs) {
-  const AlternateCharset xterm = Acs("\x1b(0", "\x1b(B", "", "`afgijklmnopqrstuvwxyz{|}~");
-  const AlternateCharset shifted = Acs("\x0e", "\x0f", "\x1b(B\x1b)0", "0ahjklmnqtuvwx");
+  const AlternateCharset& xterm = alternate_charsets::kXtermAcs;
+  const AlternateCharset& shifted = alternate_charsets::kShiftedAcs;
   TerminalTraits traits;
   traits.utf8 = false;
   traits.acs = xterm;
@@ -441,7 +432,7 @@ TEST_F(RendererScreenTest, LeavesTheCursorOnACleanLineBelowWhatItShows) {
   // An update cut short may have left the alternate set on.
   TerminalTraits ascii;
   ascii.utf8 = false;
-  ascii.acs = Acs("\x1b(0", "\x1b(B", "", "`afgijklmnopqrstuvwxyz{|}~");
+  ascii.acs = alternate_charsets::kXtermAcs;
   screen_ = ScreenModel{};
   Start(ascii);
   terminal_->Feed(ascii.acs.enter);

@@ -3,6 +3,7 @@
 // that no character of the screen ever goes out as a control. What updates
 // make a terminal show: renderer_screen_test.cpp.
 #include "vt/terminal_renderer.h"
+#include "tests/vt/alternate_charsets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
+using namespace alternate_charsets;
 
 namespace {
 
@@ -153,21 +155,6 @@ TEST_F(TerminalRendererTest, EveryPcCodeGoesOutAsAGlyph) {
   ExpectNoRawControls(plain);
   for (char c : plain) EXPECT_LT(static_cast<uint8_t>(c), 0x80);
 }
-
-// Alternate character sets as terminals describe them: switched by
-// designating G0 (xterm) or by shifting to G1 after making it ready
-// (screen, the Linux console), with glyph tables of their own.
-AlternateCharset Acs(const char* enter, const char* leave, const char* enable, const char* names) {
-  AlternateCharset acs{enter, leave, enable, {}};
-  for (const char* name = names; *name != '\0'; ++name) {
-    acs.glyphs[static_cast<size_t>(*name)] = *name;
-  }
-  return acs;
-}
-const AlternateCharset kXtermAcs = Acs("\x1b(0", "\x1b(B", "", "`afgijklmnopqrstuvwxyz{|}~");
-const AlternateCharset kShiftedAcs = Acs("\x0e", "\x0f", "\x1b(B\x1b)0", "0ahjklmnqtuvwx");
-const AlternateCharset kDoubleAcs = Acs("\x0e", "\x0f", "", "ABCDEFGHIRYjklmnqtuvwx");
-const AlternateCharset kNoLinesAcs = Acs("\x1b(0", "\x1b(B", "", "`a");
 
 TEST_F(TerminalRendererTest, DrawsLinesAndBlocksInTheAlternateSetWithoutUtf8) {
   struct Case {
