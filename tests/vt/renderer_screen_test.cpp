@@ -49,6 +49,13 @@ class RendererScreenTest : public ::testing::Test {
     screen_.cursor_y = static_cast<uint8_t>(row);
     return Update();
   }
+  // The terminal's window resized, and the update for it.
+  std::string Resize(int columns, int rows) {
+    terminal_->Resize(columns, rows);
+    columns_ = columns;
+    rows_ = rows;
+    return Update();
+  }
   void Write(int column, int row, std::string_view text, uint8_t attribute = 0x07) {
     for (size_t i = 0; i < text.size(); ++i) {
       screen_.At(column + static_cast<int>(i), row) =
@@ -452,25 +459,16 @@ TEST_F(RendererScreenTest, AsksForALargerWindowAndComesBack) {
     }
     return false;
   };
-  terminal_->Resize(60, 20);
-  columns_ = 60;
-  rows_ = 20;
-  Update();
+  Resize(60, 20);
   EXPECT_TRUE(shows("Please enlarge the window to 80x24.")) << "on one row of 60 columns";
   EXPECT_FALSE(shows("#"));
   EXPECT_EQ(Update(), "") << "the notice stays";
 
-  terminal_->Resize(10, 3);
-  columns_ = 10;
-  rows_ = 3;
-  Update();
+  Resize(10, 3);
   EXPECT_TRUE(shows("enlarge")) << "a word a row";
   EXPECT_FALSE(shows("#"));
 
-  terminal_->Resize(80, 24);
-  columns_ = 80;
-  rows_ = 24;
-  Update();
+  Resize(80, 24);
   EXPECT_TRUE(Shown()) << "everything drawn again, row 25 left out";
   EXPECT_FALSE(shows("@"));
 }
