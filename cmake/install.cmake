@@ -39,10 +39,10 @@ set(QB_PC_testing_DESCRIPTION "Testing component: the virtual backend and the te
 # ones. PACKAGE_CODE is CMake code the package runs before it defines the
 # targets, to find what the library needs (cmake/QuarnelbrookConfig.cmake.in).
 function(qb_install_layer layer)
-  cmake_parse_arguments(ARG "" "DESCRIPTION;REQUIRES;REQUIRES_PRIVATE;PACKAGE_CODE"
+  cmake_parse_arguments(ARG "" "DESCRIPTION;REQUIRES;REQUIRES_PRIVATE;LIBS_PRIVATE;PACKAGE_CODE"
     "PRIVATE_HEADERS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY qb_installed_platform_layers ${layer})
-  foreach(field DESCRIPTION REQUIRES REQUIRES_PRIVATE PRIVATE_HEADERS)
+  foreach(field DESCRIPTION REQUIRES REQUIRES_PRIVATE LIBS_PRIVATE PRIVATE_HEADERS)
     set_property(GLOBAL PROPERTY qb_install_${layer}_${field} "${ARG_${field}}")
   endforeach()
   if(ARG_PACKAGE_CODE)
@@ -69,7 +69,7 @@ set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h pla
 function(qb_install_package)
   get_property(platform_layers GLOBAL PROPERTY qb_installed_platform_layers)
   foreach(layer IN LISTS platform_layers)
-    foreach(field DESCRIPTION REQUIRES REQUIRES_PRIVATE PRIVATE_HEADERS)
+    foreach(field DESCRIPTION REQUIRES REQUIRES_PRIVATE LIBS_PRIVATE PRIVATE_HEADERS)
       get_property(value GLOBAL PROPERTY qb_install_${layer}_${field})
       set(QB_PC_${layer}_${field} "${value}")
     endforeach()
@@ -108,6 +108,7 @@ function(qb_install_package)
     set(QB_PC_LIBRARY quarnelbrook_${layer})
     set(QB_PC_REQUIRES "${QB_PC_${layer}_REQUIRES}")
     set(QB_PC_REQUIRES_PRIVATE "${QB_PC_${layer}_REQUIRES_PRIVATE}")
+    set(QB_PC_LIBS_PRIVATE "${QB_PC_${layer}_LIBS_PRIVATE}")
     set(QB_PC_DESCRIPTION "${QB_PC_${layer}_DESCRIPTION}")
     set(QB_PC_PREFIX "@QB_PC_PREFIX@")   # filled in at install time
     configure_file(${PROJECT_SOURCE_DIR}/cmake/quarnelbrook.pc.in
@@ -119,6 +120,20 @@ function(qb_install_package)
     set(QB_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
     set(QB_PC_RELATIVE_PREFIX \"${QB_PC_RELATIVE_PREFIX}\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/pkgconfig_files.cmake\")")
+
+  # The renderer and key decoder a platform is built on: no headers for a
+  # program and no component, but a static library linking them needs their
+  # archive, so it is installed beside it and exported with it.
+  if(TARGET vt)
+    foreach(layer IN LISTS QB_INSTALLED_LAYERS)
+      get_target_property(links ${layer} LINK_LIBRARIES)
+      if("vt" IN_LIST links)
+        set_target_properties(vt PROPERTIES OUTPUT_NAME quarnelbrook_vt EXPORT_NAME vt)
+        install(TARGETS vt EXPORT ${QB_PACKAGE}Targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        break()
+      endif()
+    endforeach()
+  endif()
 
   if(QB_INSTALLED_LAYERS)
     install(EXPORT ${QB_PACKAGE}Targets
