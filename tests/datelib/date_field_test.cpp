@@ -44,15 +44,7 @@ class MessageRecorder : public ConsoleBackend {
   void StopTone() override { inner_.StopTone(); }
   void Delay(uint16_t ms) override { inner_.Delay(ms); }
   SystemDate Today() override { return inner_.Today(); }
-  bool RecordFileExists(std::string_view name, int& error) override {
-    return inner_.RecordFileExists(name, error);
-  }
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
-    return inner_.ReadRecordFile(name, record);
-  }
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
-    return inner_.WriteRecordFile(name, record);
-  }
+  detail::RecordFilePrimitives& RecordFiles() override { return inner_.RecordFiles(); }
   [[noreturn]] void Exit(int code, const std::string& report) override {
     inner_.Exit(code, report);   // throws ProgramExit
     std::abort();
