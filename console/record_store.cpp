@@ -84,8 +84,10 @@ Outcome ReplaceWhole(RecordFilePrimitives& store, const RecordPlace& place,
   }
   if (!file) return {Way::kInPlace, error};
 
-  // Removed while still held, so that no clean-up races it.
+  // Closed first (a file open for writing may not be removable), then
+  // removed while its hold lasts, so that no clean-up races it.
   auto give_up = [&](Way way, int failure) {
+    file->Close();
     store.Remove(place, temporary);
     file.reset();
     return Outcome{way, failure};

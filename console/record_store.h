@@ -40,7 +40,7 @@ class RecordFile {
   virtual RecordTransfer Write(std::span<const uint8_t> bytes) = 0;
   virtual int Truncate(size_t size) = 0;   // 0 or the error; the file ends at `size`
   virtual int Sync() = 0;                  // 0 or the error; what was written is kept
-  virtual int Close() = 0;                 // 0 or the error
+  virtual int Close() = 0;                 // 0 or the error; once closed, 0
 };
 
 enum class RecordAccess { kRead, kWrite, kReadWrite };

@@ -242,6 +242,7 @@ class PosixFile : public RecordFile {
   }
   int Sync() override { return fsync(fd_) == 0 ? 0 : errno; }
   int Close() override {
+    if (fd_ < 0) return 0;
     if (temporary_) {
       lock_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
       if (lock_ < 0) return errno;

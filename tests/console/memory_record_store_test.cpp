@@ -49,6 +49,10 @@ class MemoryStore : public StoreUnderTest {
     files_.Hold(name, true);
     return std::shared_ptr<void>(nullptr, [this, name](void*) { files_.Hold(name, false); });
   }
+  // A killed process holds nothing.
+  void EndKilledProcess() override {
+    for (const std::string& name : files_.Names()) files_.Hold(name, false);
+  }
 
  private:
   quarnelbrook::detail::MemoryRecordFiles files_;

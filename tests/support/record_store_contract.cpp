@@ -283,6 +283,7 @@ void KilledSave(StoreUnderTest& s) {
     s.Put(kName, Record(4));
     FaultyStore killing(s.Store(), fault, 0);
     EXPECT_THROW(Save(killing, Record(1)), Killed);
+    s.EndKilledProcess();
     EXPECT_EQ(s.Contents(kName), Record(4));
     const Names left = s.Names();
     EXPECT_EQ(left.size(), s.EndedProcess() == 0 ? 1u : 2u);

@@ -64,6 +64,9 @@ class StoreUnderTest {
   virtual uint64_t EndedProcess() = 0;
   // Holds the temporary file `name` as a live save does, while the holder lives.
   virtual std::shared_ptr<void> HoldAsALiveSave(const std::string& name) = 0;
+  // After a kill: what the process's end gives back that the unwinding of
+  // a throw may not (code built without exceptions runs no destructors).
+  virtual void EndKilledProcess() {}
 };
 
 struct ContractCase {
