@@ -139,15 +139,7 @@ class TerminalConsole : public ConsoleBackend {
             static_cast<uint8_t>(local.tm_mday)};
   }
 
-  bool RecordFileExists(std::string_view name, int& error) override {
-    return PosixRecordFileExists(name, error);
-  }
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
-    return PosixReadRecordFile(name, record);
-  }
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
-    return PosixWriteRecordFile(name, record);
-  }
+  RecordFilePrimitives& RecordFiles() override { return PosixRecordFiles(); }
 
   bool ReachesScreen(ReportStream stream) override { return isatty(StreamDescriptor(stream)); }
 

@@ -139,15 +139,7 @@ class WindowsConsole : public ConsoleBackend {
     return {now.wYear, static_cast<uint8_t>(now.wMonth), static_cast<uint8_t>(now.wDay)};
   }
 
-  bool RecordFileExists(std::string_view name, int& error) override {
-    return detail::RecordFileExists(name, error);
-  }
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
-    return detail::ReadRecordFile(name, record);
-  }
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
-    return detail::WriteRecordFile(name, record);
-  }
+  detail::RecordFilePrimitives& RecordFiles() override { return detail::WindowsRecordFiles(); }
 
   bool ReachesScreen(ReportStream stream) override { return IsConsole(StreamHandle(stream)); }
 

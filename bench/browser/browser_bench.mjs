@@ -39,6 +39,7 @@ function xtermFolder() {
   for (const [name, from] of [
     ['index.html', join(repository, 'bench/browser/xterm_page/index.html')],
     ['xterm_page.js', join(repository, 'bench/browser/xterm_page/xterm_page.js')],
+    ['record_storage.js', join(webDir, 'record_storage.js')],
     ['xterm.js', join(xtermModule, 'lib/xterm.js')],
     ['xterm.css', join(xtermModule, 'css/xterm.css')],
     ['uidemo.js', join(webDir, 'uidemo.js')],
@@ -51,9 +52,9 @@ function xtermFolder() {
 // The designs: the page's folder, and the files each sends to a visitor.
 const designs = (xtermDir) => [
   { name: 'canvas', dir: webDir, files: ['uidemo.wasm', 'uidemo.js', 'index.html', 'page.css',
-    'screen_text.js', 'touch_keys.js', 'console_page.js'] },
+    'screen_text.js', 'touch_keys.js', 'record_storage.js', 'console_page.js'] },
   { name: 'xterm.js', dir: xtermDir, files: ['uidemo.wasm', 'uidemo.js', 'index.html', 'xterm.css',
-    'xterm.js', 'xterm_page.js'] },
+    'xterm.js', 'xterm_page.js', 'record_storage.js'] },
 ];
 
 // A person's key comes at any moment of a frame: each key waits a random

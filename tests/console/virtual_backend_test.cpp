@@ -139,7 +139,7 @@ TEST_F(VirtualBackendTest, RecordFilesLiveInMemoryAndFailWhenTold) {
   EXPECT_EQ(ReadRecordFile("A.CFG", record), 0);
   EXPECT_EQ(record, written);
   std::vector<uint8_t> longer(5);
-  EXPECT_EQ(ReadRecordFile("A.CFG", longer), 100);
+  EXPECT_EQ(ReadRecordFile("A.CFG", longer), kShortRead);
 
   backend_.FailRecordWrites(28);
   EXPECT_EQ(WriteRecordFile("A.CFG", std::vector<uint8_t>{9}), 28);

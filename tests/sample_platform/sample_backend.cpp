@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "testing/memory_record_files.h"
 
 namespace quarnelbrook {
 
@@ -66,26 +67,8 @@ class FileBackend final : public ConsoleBackend {
             static_cast<uint8_t>(static_cast<unsigned>(today.day()))};
   }
 
-  bool RecordFileExists(std::string_view name, int& error) override {
-    error = 0;
-    std::error_code failure;
-    return std::filesystem::is_regular_file(std::filesystem::path(name), failure);
-  }
-
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
-    std::ifstream file{std::filesystem::path(name), std::ios::binary};
-    if (!file) return ENOENT;
-    file.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    return file.gcount() == static_cast<std::streamsize>(record.size()) ? 0 : 100;
-  }
-
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
-    std::ofstream file{std::filesystem::path(name), std::ios::binary | std::ios::trunc};
-    file.write(reinterpret_cast<const char*>(record.data()),
-               static_cast<std::streamsize>(record.size()));
-    file.flush();
-    return file ? 0 : 101;
-  }
+  // The record files live in memory, for as long as the program runs.
+  detail::RecordFilePrimitives& RecordFiles() override { return files_; }
 
   bool ReachesScreen(ReportStream) override { return false; }
 
@@ -121,6 +104,7 @@ class FileBackend final : public ConsoleBackend {
 
   std::ifstream keys_;
   std::ofstream frames_;
+  detail::MemoryRecordFiles files_;
   int frames_shown_ = 0;
 };
 
