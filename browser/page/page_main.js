@@ -1,6 +1,6 @@
 // The page's parts put together and handed to the program: Module, which
-// the program (uidemo.js) reads as it starts, with Module.qbConsole, the
-// calls the browser backend makes on the page.
+// the program's script, loaded after this one, reads as it starts, with
+// Module.qbConsole, the calls the browser backend makes on the page.
 'use strict';
 
 (function () {

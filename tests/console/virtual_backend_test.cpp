@@ -166,8 +166,8 @@ TEST_F(VirtualBackendTest, BreakCheckEndsTheProgramOnCtrlCUntilSwitchedOff) {
 }
 
 // A program that returns from main with its backend gone (a local of main)
-// ends cleanly: the Stop at exit never reaches the backend. (A build
-// without death tests, WebAssembly's, cannot run it.)
+// ends cleanly: the Stop at exit never reaches the backend. Where a test can
+// run a child process (not under Node).
 #if GTEST_HAS_DEATH_TEST
 TEST(ConsoleLifecycleDeathTest, TheStopAtExitSkipsABackendThatIsGone) {
   EXPECT_EXIT(
