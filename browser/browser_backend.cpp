@@ -20,8 +20,8 @@ static_assert(sizeof(Cell) == 2, "the page reads the cells as character and attr
 
 namespace {
 
-// The page's side; every call goes to the object console_page.js puts on
-// Module before the program starts.
+// The page's side; every call goes to Module.qbConsole, which the page's
+// scripts (page_main.js) put on Module before the program starts.
 // clang-format off
 EM_JS(void, PageShow, (const uint8_t* cells, int size, int cursor_x, int cursor_y, int border), {
   Module.qbConsole.show(HEAPU8.subarray(cells, cells + size), cursor_x, cursor_y, border);
@@ -49,7 +49,8 @@ HostKey KeyOf(int page_key) {
   return {static_cast<uint8_t>(page_key & 0xFF), static_cast<uint32_t>(page_key) >> 8};
 }
 
-class BrowserConsole : public ConsoleBackend {
+// The backend that drives the page: the page's side does the work.
+class PageBackend : public ConsoleBackend {
  public:
   // The page is the program's from its start to its end.
   void Start() override {}
@@ -107,8 +108,8 @@ class BrowserConsole : public ConsoleBackend {
 }   // namespace
 
 ConsoleBackend& BrowserBackend() {
-  static BrowserConsole console;
-  return console;
+  static PageBackend backend;
+  return backend;
 }
 
 }   // namespace quarnelbrook

@@ -164,15 +164,17 @@
     printErr: (text) => console.warn(text),
     qbConsole: {
       show,
-      takeKey: () => (keys.length > 0 ? keys.shift() : -1),
+      // Keys are typed by hand here: each one's paste is 0.
+      keyWaiting: () => keys.length > 0,
+      takeKey: () => keys.shift(),
       waitForKey() {
+        if (keys.length > 0) return Promise.resolve(keys.shift());
         return new Promise((resolve) => { keyWaiter = resolve; });
       },
       wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
       bell: () => sounds.push({ kind: 'bell' }),
       startTone: (hz) => sounds.push({ kind: 'tone', hz }),
       stopTone() {},
-      toneLeftOut: () => false,
       ended(code, report) { ended = { code, report }; },
     },
     // The program's record files, in the storage as the page keeps them.
