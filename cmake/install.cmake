@@ -45,8 +45,8 @@ set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h
   small_window_notice.h)
 set(QB_PRIVATE_HEADERS_terminal escape_wait.h key_decoder.h record_files.h
   speaker.h terminal_description.h terminal_renderer.h tty_session.h)
-set(QB_PRIVATE_HEADERS_windows console_session.h key_translation.h record_files.h screen_writer.h
-  tone_player.h)
+set(QB_PRIVATE_HEADERS_windows console_records.h console_session.h key_translation.h record_files.h
+  screen_writer.h tone_player.h window_layout.h)
 
 set(QB_INSTALLED_LAYERS)
 foreach(layer console terminal windows screenlib datelib testing)
