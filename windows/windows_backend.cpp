@@ -1,4 +1,4 @@
-// The console in a Windows console window, on the classic console calls:
+// The backend in a Windows console window, on the classic console calls:
 // what the window shows laid out by window_layout.h and written here (the
 // grid with WriteConsoleOutputW, a row only when it changed); keys read as
 // input records and translated to the PC's codes. The console's modes and
