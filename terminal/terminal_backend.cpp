@@ -20,12 +20,14 @@
 
 #include "console/console_backend.h"
 #include "terminal/escape_wait.h"
-#include "terminal/key_decoder.h"
+#include "terminal/key_input.h"
 #include "terminal/record_files.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_description.h"
-#include "terminal/terminal_renderer.h"
+#include "terminal/tty_io.h"
 #include "terminal/tty_session.h"
+#include "vt/key_decoder.h"
+#include "vt/terminal_renderer.h"
 
 namespace quarnelbrook {
 

@@ -1,5 +1,5 @@
 // The key decoder: terminal bytes to PC key codes, whole and byte by byte.
-#include "terminal/key_decoder.h"
+#include "vt/key_decoder.h"
 
 #include <gtest/gtest.h>
 
