@@ -2,7 +2,8 @@
 # platform.cmake, which declares it:
 #
 #   qb_platform(<folder> BACKEND <function> [WHEN <condition>... | OTHERWISE]
-#               [LIBRARY <target>] [HEADER <header>] [USES <layer>...] [TESTS <folder>...])
+#               [LIBRARY <target>] [HEADER <header>] [USES <layer>...] [TESTS <folder>...]
+#               [PORTABLE_PARTS])
 #
 # WHEN: it applies where the condition holds (WHEN WIN32); OTHERWISE: where
 # no other platform applies; neither: only when QB_PLATFORM names it.
@@ -10,7 +11,10 @@
 # (<folder>/<folder>_backend.h unless given) of its library LIBRARY (the
 # folder's name unless given). USES names the shared layers between console
 # and the backend that it builds on, TESTS its folders under tests/
-# (tests/<folder>, where there is one, unless given).
+# (tests/<folder>, where there is one, unless given). PORTABLE_PARTS: its
+# folder also has pure parts, which a native build for another platform
+# builds and tests as well (the folder's CMakeLists.txt makes only them
+# there, when QB_PLATFORM_NAME is not its own).
 #
 # The folder's CMakeLists.txt builds the library and says what else is made
 # of it: qb_install_layer (cmake/install.cmake) for each library it installs,
@@ -27,7 +31,8 @@ set(QB_PLATFORM "" CACHE STRING
 # For each platform found (QB_PLATFORMS): QB_PLATFORM_<name>_APPLIES,
 # _OTHERWISE, _BACKEND, _LIBRARY, _HEADER, _USES and _TESTS.
 function(qb_platform name)
-  cmake_parse_arguments(ARG "OTHERWISE" "BACKEND;LIBRARY;HEADER" "WHEN;USES;TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "OTHERWISE;PORTABLE_PARTS" "BACKEND;LIBRARY;HEADER" "WHEN;USES;TESTS"
+    ${ARGN})
   if(NOT name STREQUAL qb_declaring)
     message(FATAL_ERROR "${qb_declaring}/platform.cmake declares the platform ${name}: "
                         "a platform is named for its folder")
@@ -51,7 +56,7 @@ function(qb_platform name)
     set(ARG_TESTS ${name})
   endif()
   set(QB_PLATFORM_${name}_APPLIES ${applies} PARENT_SCOPE)
-  foreach(field OTHERWISE BACKEND LIBRARY HEADER USES TESTS)
+  foreach(field OTHERWISE PORTABLE_PARTS BACKEND LIBRARY HEADER USES TESTS)
     set(QB_PLATFORM_${name}_${field} ${ARG_${field}} PARENT_SCOPE)
   endforeach()
 endfunction()
@@ -99,6 +104,16 @@ foreach(field BACKEND LIBRARY HEADER TESTS)
   set(QB_PLATFORM_${field} ${QB_PLATFORM_${qb_chosen}_${field}})
 endforeach()
 set(QB_PLATFORM_LAYERS ${QB_PLATFORM_${qb_chosen}_USES} ${qb_chosen})
+# The other platforms whose pure parts this build makes and tests: a native
+# build with its tests.
+set(QB_PORTABLE_PARTS_OF)
+if(QB_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  foreach(name IN LISTS QB_PLATFORMS)
+    if(QB_PLATFORM_${name}_PORTABLE_PARTS AND NOT name STREQUAL qb_chosen)
+      list(APPEND QB_PORTABLE_PARTS_OF ${name})
+    endif()
+  endforeach()
+endif()
 unset(qb_chosen)
 unset(qb_fallback)
 message(STATUS "Platform: ${QB_PLATFORM_NAME}")
