@@ -416,6 +416,29 @@ TEST_F(RecordFilesTest, LeftoversOfEndedSavesBesideALinksTargetAreRemovedAtTheNe
 // Two relative links of 3,500 characters each, which the kernel follows one
 // at a time: put together they would be a path longer than the system
 // allows. The record is read and saved through them all the same.
+// While a save writes its temporary file, the file is locked against
+// another open of it (as another process's clean-up opens it), so that
+// clean-up leaves a save in progress alone.
+int lock_while_writing = -1;   // what a second open's lock gave during the write
+ssize_t WriteAndTryTheLock(int fd, const void* data, size_t size) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (other >= 0) {
+    lock_while_writing = flock(other, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    close(other);
+  }
+  return write(fd, data, size);
+}
+
+TEST_F(RecordFilesTest, ASaveHoldsItsTemporaryFileLockedWhileItWrites) {
+  ASSERT_EQ(Save(Bytes(kRecordBytes, 1)), 0);   // a file there: the save goes through a new one
+  lock_while_writing = -1;
+  SetRecordWriter(WriteAndTryTheLock);
+  EXPECT_EQ(Save(Bytes(kRecordBytes, 2)), 0);
+  EXPECT_EQ(lock_while_writing, EWOULDBLOCK) << "the temporary file was not locked while written";
+  EXPECT_EQ(Read().bytes, Bytes(kRecordBytes, 2));
+}
+
 TEST_F(RecordFilesTest, SavesThroughLinksLongerTogetherThanAPath) {
   std::filesystem::create_directory("d");
   std::string walk;   // into "d" and out again: 3,500 characters that lead back here
