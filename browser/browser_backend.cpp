@@ -2,10 +2,10 @@
 
 #include <emscripten.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
+#include "browser/record_storage.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/pc_keys.h"
@@ -20,8 +20,8 @@ static_assert(sizeof(Cell) == 2, "the page reads the cells as character and attr
 
 namespace {
 
-// The page's side; every call goes to the object console_page.js puts on
-// Module before the program starts.
+// The page's side; every call goes to Module.qbConsole, which the page's
+// scripts (page_main.js) put on Module before the program starts.
 // clang-format off
 EM_JS(void, PageShow, (const uint8_t* cells, int size, int cursor_x, int cursor_y, int border), {
   Module.qbConsole.show(HEAPU8.subarray(cells, cells + size), cursor_x, cursor_y, border);
@@ -38,18 +38,6 @@ EM_JS(int, PageToday, (), {
   const now = new Date();
   return now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
 });
-// The record files live in the page's storage: -1 for a file that is not
-// there, 100 for a short one, 101 for a write the storage refused.
-EM_JS(int, PageRecordFileExists, (const char* name), {
-  return Module.qbConsole.recordFileExists(UTF8ToString(name)) ? 1 : 0;
-});
-EM_JS(int, PageReadRecordFile, (const char* name, uint8_t* record, int size), {
-  return Module.qbConsole.readRecordFile(UTF8ToString(name), HEAPU8.subarray(record, record + size));
-});
-EM_JS(int, PageWriteRecordFile, (const char* name, const uint8_t* record, int size), {
-  return Module.qbConsole.writeRecordFile(UTF8ToString(name),
-                                          HEAPU8.subarray(record, record + size));
-});
 EM_JS(void, PageEnded, (int code, const char* report), {
   Module.qbConsole.ended(code, UTF8ToString(report));
 });
@@ -61,7 +49,8 @@ HostKey KeyOf(int page_key) {
   return {static_cast<uint8_t>(page_key & 0xFF), static_cast<uint32_t>(page_key) >> 8};
 }
 
-class BrowserConsole : public ConsoleBackend {
+// The backend that drives the page: the page's side does the work.
+class PageBackend : public ConsoleBackend {
  public:
   // The page is the program's from its start to its end.
   void Start() override {}
@@ -96,20 +85,9 @@ class BrowserConsole : public ConsoleBackend {
             static_cast<uint8_t>(today % 100)};
   }
 
-  // Inside the call: a refused write fails the save that asked for it.
-  bool RecordFileExists(std::string_view name, int& error) override {
-    error = 0;
-    return PageRecordFileExists(std::string(name).c_str()) != 0;
-  }
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
-    const int result = PageReadRecordFile(std::string(name).c_str(), record.data(),
-                                          static_cast<int>(record.size()));
-    return result < 0 ? ENOENT : result;
-  }
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
-    return PageWriteRecordFile(std::string(name).c_str(), record.data(),
-                               static_cast<int>(record.size()));
-  }
+  // Inside each call: a save another tab made is read, and a refused write
+  // fails the save that asked for it.
+  RecordFilePrimitives& RecordFiles() override { return PageRecordFiles(); }
 
   // The page's end screen is where the user sees a report.
   bool ReachesScreen(ReportStream stream) override { return stream == ReportStream::kErrors; }
@@ -130,8 +108,8 @@ class BrowserConsole : public ConsoleBackend {
 }   // namespace
 
 ConsoleBackend& BrowserBackend() {
-  static BrowserConsole console;
-  return console;
+  static PageBackend backend;
+  return backend;
 }
 
 }   // namespace quarnelbrook

@@ -13,9 +13,9 @@
 #
 #   cmake -S . -B build-deb -DCMAKE_INSTALL_PREFIX=/usr -DQB_BUILD_TESTS=OFF
 #   cmake --build build-deb && (cd build-deb && cpack -G DEB)   # into build-deb/packages/
-# The package of each install component.
-set(QB_DEB_PACKAGE_uidemo uidemo)
-set(QB_DEB_PACKAGE_dev libquarnelbrook-dev)
+# The package of each install component: QB_DEB_PACKAGE_<component>
+# (install.cmake). What a platform adds to them its folder installs: the
+# program through qb_add_program, its documents, its package's dependencies.
 set(QB_MAINTAINER "Brimcott Software Services <software@brimcott.example>")
 
 if(TARGET console)
@@ -60,9 +60,10 @@ ${licence_body}")
 # The library's pages are of section 3qb, kept in man3 beside every other
 # library's: the suffix keeps names such as Delay from clashing with
 # another package's page of that name, and `man 3 Delay` still finds them.
-# A Windows console has no manual pages to read: its build makes none.
+# A platform whose hosts have no manual pages to read turns QB_MANUAL_PAGES
+# off, and its build makes none.
 set(QB_MAN_PAGES)
-if(NOT WIN32)
+if(QB_MANUAL_PAGES)
   set(QB_MAN_PAGES uidemo.1)
   set(QB_MAN_COMPONENT_uidemo.1 uidemo)
   if(TARGET screen_svg_tool)
@@ -134,9 +135,6 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
   VERBATIM)
 add_custom_target(package_files ALL DEPENDS ${compressed} ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 
-if(TARGET uidemo)
-  install(TARGETS uidemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT uidemo)
-endif()
 # The screen picture command, which the testing guide recommends, comes with
 # the development files.
 if(TARGET screen_svg_tool)
@@ -152,21 +150,6 @@ foreach(page IN LISTS QB_MAN_PAGES)
   install(FILES ${pages_of_${page}} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${man_folder_of_${page}}
     COMPONENT ${QB_MAN_COMPONENT_${page}})
 endforeach()
-
-# A Windows build's page for programs of their own in a Windows console,
-# which has no manual pages to read, and the pages it leads to.
-if(TARGET windows)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/guide.md
-    ${PROJECT_SOURCE_DIR}/docs/keys.md ${PROJECT_SOURCE_DIR}/docs/behaviour.md
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev} COMPONENT dev)
-endif()
-
-# The examples the guide points to, with the CMakeLists.txt that builds them
-# against the installed libraries; they draw on a terminal.
-if(TARGET terminal)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QB_DEB_PACKAGE_dev}/examples COMPONENT dev)
-endif()
 
 foreach(component uidemo dev)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
@@ -202,8 +185,6 @@ screen whose choice is kept in IO23.CFG in the current directory.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${QB_DEB_PACKAGE_dev})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-# The CMake package finds ncursesw through pkg-config.
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libncurses-dev, pkg-config")
 set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS ON)   # for quarnelbrook-screen-svg
 set(CPACK_DEBIAN_DEV_DESCRIPTION "text-mode screen, field and date libraries (development files)
 The Quarnelbrook libraries draw fixed-position data entry screens on an

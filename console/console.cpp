@@ -309,15 +309,15 @@ SystemDate GetSystemDate() {
 }
 
 bool RecordFileExists(std::string_view name, int& error) {
-  return Backend().RecordFileExists(name, error);
+  return detail::RecordStoreExists(Backend().RecordFiles(), name, error);
 }
 
 int ReadRecordFile(std::string_view name, std::span<uint8_t> record) {
-  return Backend().ReadRecordFile(name, record);
+  return detail::RecordStoreRead(Backend().RecordFiles(), name, record);
 }
 
 int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
-  return Backend().WriteRecordFile(name, record);
+  return detail::RecordStoreWrite(Backend().RecordFiles(), name, record);
 }
 
 void ExitProgram(int code) {

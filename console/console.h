@@ -91,21 +91,23 @@ SystemDate GetSystemDate();
 // ---------------------------------------------------------------------------
 // Record files: small files of the program's own, named relative to where it
 // runs (the working directory; the page's storage in a browser). Error
-// numbers are the system's, with 100 for a short read and 101 for a short
-// write.
+// numbers are the system's, with these two of the record files' own.
+
+inline constexpr int kShortRead = 100;    // the file holds fewer bytes than the record
+inline constexpr int kShortWrite = 101;   // the file took fewer bytes than the record
 
 // Whether `name` is a record file that opens for reading and writing (a
 // regular file). Creates nothing and never waits. `error` is 0, or the
 // error number of a failure to report.
 bool RecordFileExists(std::string_view name, int& error);
 
-// Fills `record` from the start of the file: 0, 100 when the file holds
-// fewer bytes, or the error number.
+// Fills `record` from the start of the file: 0, kShortRead when the file
+// holds fewer bytes, or the error number.
 int ReadRecordFile(std::string_view name, std::span<uint8_t> record);
 
 // Makes the file hold exactly `record`, durably; on failure it keeps its
-// old contents whole. 0, 101 when fewer bytes could be written, or the
-// error number.
+// old contents whole. 0, kShortWrite when fewer bytes could be written, or
+// the error number.
 int WriteRecordFile(std::string_view name, std::span<const uint8_t> record);
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/record_store.h"
 #include "console/screen_model.h"
 
 namespace quarnelbrook {
@@ -85,19 +86,10 @@ class ConsoleBackend {
   virtual SystemDate Today() = 0;            // the date GetSystemDate gives
 
   // The program's record files: small files named relative to where it runs
-  // (the working directory; the page's storage in a browser).
-  // Whether `name` is a record file the program can read and write: a regular
-  // file that opens for both. Creates nothing, never waits. `error` is set to
-  // 0, or to the error number of a failure that must be reported (a close
-  // that failed).
-  virtual bool RecordFileExists(std::string_view name, int& error) = 0;
-  // Reads the first record.size() bytes of the file: 0, 100 when it holds
-  // fewer, or the system's error number (EISDIR for a directory, ENXIO for
-  // anything else that is not a regular file, ...).
-  virtual int ReadRecordFile(std::string_view name, std::span<uint8_t> record) = 0;
-  // Makes the file hold exactly `record`, durably, or leaves the old contents
-  // whole: 0, 101 when fewer bytes could be written, or the system's error number.
-  virtual int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) = 0;
+  // (the working directory; the page's storage in a browser). The console
+  // runs one policy for them (console/record_store.h) over the calls of
+  // this store, which lives as long as the backend.
+  virtual detail::RecordFilePrimitives& RecordFiles() = 0;
 
   // Whether what is written to `stream` reaches the user's screen (a
   // terminal or console window, not a file or a pipe).

@@ -1,11 +1,12 @@
 // uidemo: the demonstration program of the screen and date libraries, on
-// the terminal it was started from.
+// the console of the platform it is built for (the terminal it was started
+// from, a Windows console, a web page).
+#include "console/platform_backend.h"
 #include "demo/main_menu.h"
-#include "terminal/terminal_backend.h"
 
 using namespace quarnelbrook;
 
 int main() {
-  quarnelbrook::UseBackend(&quarnelbrook::TerminalBackend());
+  UseBackend(&PlatformBackend());
   RunProgram();
 }

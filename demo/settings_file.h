@@ -25,7 +25,7 @@ bool FileExists(std::string_view name);
 // Sets ScreenBackground and ScreenForeground from the file's first record,
 // as they stand, or to 0 and 7 when FileExists says no or the display is
 // monochrome. Does not apply them. A file of fewer than 128 bytes ends the
-// program with exit code 100.
+// program with exit code kShortRead (100).
 void LoadSettings();
 
 // Fills ColorSettings from ScreenBackground and ScreenForeground and writes
@@ -33,14 +33,14 @@ void LoadSettings();
 void SaveSettings();
 
 // Reads the file's first record into ColorSettings. A failure ends the
-// program with the run-time failure report: 100 for fewer than 128 bytes,
-// otherwise the error number ReadRecordFile gives (on a terminal 21 for a
+// program with the run-time failure report: kShortRead for fewer than 128
+// bytes, otherwise the error number ReadRecordFile gives (on a terminal 21 for a
 // directory and 6 for anything else that is not a regular file, in a
 // Windows console 5 and 50).
 void ReadColorSettings();
 
 // Writes ColorSettings to the file whole, so that it holds either the old
 // record or the new one (WriteRecordFile). A failure ends the program with
-// the run-time failure report: 101 when fewer than 128 bytes were written,
-// the error number otherwise.
+// the run-time failure report: kShortWrite when fewer than 128 bytes were
+// written, the error number otherwise.
 void WriteColorSettings();

@@ -188,6 +188,65 @@ job_strict_posix() {
   scripts/strict_posix_check.sh build-posix | show 'faults'
 }
 
+# A platform is one folder: the tree copied, the sample platform
+# (tests/sample_platform/) added to the copy as sample/, the demonstration
+# built on it alone (-DQB_PLATFORM=sample) and walked through its files,
+# and nothing in the copy changed but that folder.
+job_sample_platform() {
+  local dir
+  dir="$(mktemp -d)"
+  local tree="$dir/tree" out="$dir/build" run="$dir/run"
+  echo "the copy and its build: $dir"
+  mkdir -p "$tree" "$run"
+  progress "copying the tree"
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -f "$file" ]] && printf '%s\0' "$file"; done |
+    tar -cf - --null -T - | tar -xf - -C "$tree"
+  local git_in_tree=(git -C "$tree" -c user.name=sample -c user.email=sample@example.invalid)
+  "${git_in_tree[@]}" init -q
+  "${git_in_tree[@]}" add -A
+  "${git_in_tree[@]}" commit -q -m "the tree as copied"
+  cp -r tests/sample_platform "$tree/sample"
+
+  progress "configuring and building the demonstration on the sample platform"
+  cmake -S "$tree" -B "$out" -G Ninja -DQB_WERROR=ON -DQB_PLATFORM=sample -DQB_BUILD_TESTS=OFF \
+    -DQB_BUILD_BENCHMARKS=OFF -DQB_BUILD_FUZZERS=OFF -DQB_BUILD_TOOLS=OFF
+  cmake --build "$out" -j "$jobs_cpu" --target uidemo
+  grep -q '^QB_PLATFORM:STRING=sample$' "$out/CMakeCache.txt"
+
+  # The title, the menu, its first choice (the instructions), back to the
+  # menu with Esc, and Esc, Y to quit.
+  progress "walking the demonstration through the sample platform"
+  printf ' 1\r\033\033y' >"$run/sample_keys"
+  local status=0
+  (cd "$run" && "$out/bin/uidemo") || status=$?
+  ((status == 0)) || { echo "uidemo on the sample platform ended with $status"; return 1; }
+  # Each frame as one line, its rows joined by "|", then the texts in the
+  # order the walk shows them, each in a later frame than the one before.
+  awk '/^(frame [0-9]+|last frame), cursor/ { if (text != "") print text; text = $0; next }
+       { text = text "|" $0 }
+       END { print text }' "$run/sample_frames" >"$run/frames"
+  cat "$run/frames"
+  local expected=("frame 1, cursor 53,24|.*PRESS SPACE BAR TO CONTINUE" "MAIN MENU" \
+    "MOVE FORWARD to next field" "MAIN MENU" "QUIT NOW\? \(Y/N\)" \
+    "^last frame.*The Brimcott Software team")
+  local after=0 text found
+  for text in "${expected[@]}"; do
+    found="$(tail -n +"$((after + 1))" "$run/frames" | grep -n -m 1 -E "$text" | cut -d: -f1)"
+    [[ -n "$found" ]] || { echo "no frame after frame $after shows: $text"; return 1; }
+    after=$((after + found))
+    echo "frame line $after shows: $text"
+  done
+
+  # Nothing of the copy changed but the platform's folder.
+  local changes
+  changes="$("${git_in_tree[@]}" status --porcelain --untracked-files=normal)"
+  echo "changes in the copy: $changes"
+  [[ "$changes" == "?? sample/" ]] ||
+    { echo "the sample platform changed more than its folder"; return 1; }
+  rm -rf "$dir"
+}
+
 # The libraries as another program meets them: installed into a prefix, then
 # used by the example through find_package and through pkg-config, and the
 # example's form run on the virtual console.
@@ -436,7 +495,7 @@ job_wasm_tests() {
 # The browser edition in headless Chromium, against the screens of the
 # terminal build's pictures.
 job_browser() {
-  build_wasm uidemo_web   # nothing left to build after the WebAssembly job
+  build_wasm uidemo   # nothing left to build after the WebAssembly job
   build/bin/screen_pictures --cells build/expected_screens.json
   progress "testing the page in headless Chromium"
   npm ci --ignore-scripts --no-audit --no-fund
@@ -598,7 +657,7 @@ rm -f "$log_dir/failed-tests"
 exec 3>&1
 
 if [[ "$mode" == web ]]; then
-  build_wasm uidemo_web >"$log_dir/web.log" 2>&1 ||
+  build_wasm uidemo >"$log_dir/web.log" 2>&1 ||
     { tail -n 30 "$log_dir/web.log"; exit 1; }
   port="${QB_WEB_PORT:-8080}"
   echo "the browser edition: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
@@ -630,6 +689,7 @@ run_job "tests (g++)" job_unit
 run_job "tests (g++, ASan+UBSan)" job_sanitizers
 run_job "tests (clang)" job_clang
 run_job "strict POSIX, not Linux (terminal/)" job_strict_posix
+run_job "a platform in one folder (the sample)" job_sample_platform
 run_job "installed libraries and example" job_installed_example
 run_job "Debian packages" job_debian_packages
 run_job "soak (a million random keys)" job_soak

@@ -24,6 +24,7 @@ FORBIDDEN_CALLS = {
     'fdatasync': 'macOS declares no fdatasync: fsync',
     'posix_fallocate': 'macOS has no posix_fallocate',
     'fgetxattr': 'extended attributes differ on every system (macOS takes six arguments)',
+    'syscall': 'system call numbers are Linux\'s own (and declared here only for the C++ library)',
 }
 # Headers that exist on Linux (or glibc) only.
 FORBIDDEN_HEADERS = {
@@ -37,8 +38,19 @@ FORBIDDEN_HEADERS = {
     'sys/prctl.h': 'Linux only',
     'malloc.h': 'glibc only: <stdlib.h>',
 }
+# libstdc++ was built for glibc and its own headers (<memory>, through its
+# atomic waits) call two functions that glibc declares only for GNU
+# sources. Another host's C++ library has its own; declaring them here keeps
+# the check on what our files call.
+import os, tempfile
+SHIM = os.path.join(tempfile.mkdtemp(), 'cxx_library_needs.h')
+with open(SHIM, 'w') as shim:
+    shim.write('#include <pthread.h>\n#include <time.h>\n'
+               'extern "C" long syscall(long, ...) noexcept;\n'
+               'extern "C" int pthread_cond_clockwait(pthread_cond_t*, pthread_mutex_t*, '
+               'clockid_t, const struct timespec*) noexcept;\n')
 STRICT = ['-U__linux__', '-U__linux', '-U__gnu_linux__', '-Ulinux', '-U_GNU_SOURCE',
-          '-D_POSIX_C_SOURCE=200809L']
+          '-D_POSIX_C_SOURCE=200809L', '-include', SHIM]
 
 commands_file, layer = sys.argv[1], sys.argv[2]
 call_pattern = re.compile(r'\b(' + '|'.join(FORBIDDEN_CALLS) + r')\s*\(')

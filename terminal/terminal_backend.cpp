@@ -20,12 +20,14 @@
 
 #include "console/console_backend.h"
 #include "terminal/escape_wait.h"
-#include "terminal/key_decoder.h"
+#include "terminal/key_input.h"
 #include "terminal/record_files.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_description.h"
-#include "terminal/terminal_renderer.h"
+#include "terminal/tty_io.h"
 #include "terminal/tty_session.h"
+#include "vt/key_decoder.h"
+#include "vt/terminal_renderer.h"
 
 namespace quarnelbrook {
 
@@ -137,15 +139,7 @@ class TerminalConsole : public ConsoleBackend {
             static_cast<uint8_t>(local.tm_mday)};
   }
 
-  bool RecordFileExists(std::string_view name, int& error) override {
-    return PosixRecordFileExists(name, error);
-  }
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
-    return PosixReadRecordFile(name, record);
-  }
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
-    return PosixWriteRecordFile(name, record);
-  }
+  RecordFilePrimitives& RecordFiles() override { return PosixRecordFiles(); }
 
   bool ReachesScreen(ReportStream stream) override { return isatty(StreamDescriptor(stream)); }
 

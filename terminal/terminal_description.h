@@ -2,8 +2,8 @@
 // terminfo description and the environment.
 #pragma once
 
-#include "terminal/key_decoder.h"
-#include "terminal/terminal_renderer.h"
+#include "vt/key_decoder.h"
+#include "vt/terminal_traits.h"
 
 namespace quarnelbrook::detail {
 

@@ -1,5 +1,5 @@
-// The testing component: what tests and tools use to run screens without a
-// terminal, apart from the headers every program includes.
+// The testing component: what tests and tools use to run screens with no
+// host to show them, apart from the headers every program includes.
 //
 //   VirtualBackend backend;   // testing/virtual_backend.h
 //   UseBackend(&backend);
@@ -18,8 +18,9 @@ namespace quarnelbrook {
 // that run many sessions.
 void ResetScreenModel();
 
-// How long the terminal backend waits after an Esc for the rest of a key
-// sequence (25 ms unless changed here). Where the terminal backend is built.
+// How long the backend waits after an Esc for the rest of a key sequence
+// (25 ms unless changed here), on a platform whose keys come as bytes: that
+// platform's folder supplies it (qb_testing_hook), elsewhere it is not there.
 void SetEscapeWait(int ms);
 
 }   // namespace quarnelbrook

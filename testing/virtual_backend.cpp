@@ -69,43 +69,20 @@ int VirtualBackend::CountBells() const {
 }
 
 void VirtualBackend::PutRecordFile(std::string_view name, std::vector<uint8_t> bytes) {
-  records_[std::string(name)] = std::move(bytes);
+  records_.Put(name, std::move(bytes));
 }
 
 void VirtualBackend::RemoveRecordFile(std::string_view name) {
-  const auto found = records_.find(name);
-  if (found != records_.end()) records_.erase(found);
+  records_.Erase(name);
 }
 
 std::vector<uint8_t> VirtualBackend::RecordFile(std::string_view name) const {
-  const auto found = records_.find(name);
-  return found == records_.end() ? std::vector<uint8_t>() : found->second;
+  const std::vector<uint8_t>* bytes = records_.Bytes(name);
+  return bytes == nullptr ? std::vector<uint8_t>() : *bytes;
 }
 
 std::vector<std::string> VirtualBackend::RecordFileNames() const {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : records_) names.push_back(name);
-  return names;
-}
-
-bool VirtualBackend::RecordFileExists(std::string_view name, int& error) {
-  error = 0;
-  return records_.find(name) != records_.end();
-}
-
-int VirtualBackend::ReadRecordFile(std::string_view name, std::span<uint8_t> record) {
-  if (read_error_ != 0) return read_error_;
-  const auto found = records_.find(name);
-  if (found == records_.end()) return ENOENT;
-  if (found->second.size() < record.size()) return 100;
-  std::copy_n(found->second.begin(), record.size(), record.begin());
-  return 0;
-}
-
-int VirtualBackend::WriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
-  if (write_error_ != 0) return write_error_;
-  records_[std::string(name)].assign(record.begin(), record.end());
-  return 0;
+  return records_.Names();
 }
 
 void VirtualBackend::WriteReport(ReportStream stream, std::string_view line) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console_backend.h"
+#include "testing/memory_record_files.h"
 
 namespace quarnelbrook {
 
@@ -145,7 +146,7 @@ class VirtualBackend : public ConsoleBackend {
   int StopCount() const { return stops_; }
 
   // The record files, kept in memory by name. A file that is not there
-  // reads as ENOENT; one of fewer bytes than asked for as 100.
+  // reads as ENOENT; one of fewer bytes than asked for as kShortRead.
   void PutRecordFile(std::string_view name, std::vector<uint8_t> bytes);
   void RemoveRecordFile(std::string_view name);
   // The bytes of a record file; empty when there is none.
@@ -153,8 +154,10 @@ class VirtualBackend : public ConsoleBackend {
   std::vector<std::string> RecordFileNames() const;   // sorted
   // From now on every read, or every write, of a record file fails with
   // `error` (0: they succeed again). A failed write leaves the file as it was.
-  void FailRecordReads(int error) { read_error_ = error; }
-  void FailRecordWrites(int error) { write_error_ = error; }
+  void FailRecordReads(int error) { records_.FailReads(error); }
+  void FailRecordWrites(int error) { records_.FailWrites(error); }
+  // The store itself, for what the calls above do not make.
+  detail::MemoryRecordFiles& MemoryRecords() { return records_; }
 
   void Start() override { started_ = true; }
   void Stop(const detail::ScreenModel& last) override;
@@ -170,9 +173,7 @@ class VirtualBackend : public ConsoleBackend {
   void StopTone() override;
   void Delay(uint16_t ms) override { now_ms_ += ms; }
   SystemDate Today() override { return date_; }
-  bool RecordFileExists(std::string_view name, int& error) override;
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override;
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override;
+  detail::RecordFilePrimitives& RecordFiles() override { return records_; }
   bool ReachesScreen(ReportStream stream) override { return stream == ReportStream::kErrors; }
   void WriteReport(ReportStream stream, std::string_view line) override;
   [[noreturn]] void Exit(int code) override;
@@ -196,9 +197,7 @@ class VirtualBackend : public ConsoleBackend {
   std::vector<SoundEvent> sounds_;
   bool started_ = false;
   int stops_ = 0;
-  std::map<std::string, std::vector<uint8_t>, std::less<>> records_;
-  int read_error_ = 0;
-  int write_error_ = 0;
+  detail::MemoryRecordFiles records_;
 };
 
 }   // namespace quarnelbrook

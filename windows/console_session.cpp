@@ -26,7 +26,7 @@ SavedConsole saved;
 COORD leaving_position{0, 0};
 bool leaving_new_line = false;
 std::atomic<bool> taken{false};
-std::timed_mutex console_lock;
+std::timed_mutex write_lock;
 
 void Restore() {
   if (!taken.exchange(false)) return;
@@ -61,7 +61,7 @@ BOOL WINAPI OnControlEvent(DWORD event) {
     return TRUE;
   }
   // The program's thread is never given the lock back: the process ends here.
-  const bool locked = console_lock.try_lock_for(kLockWait);
+  const bool locked = write_lock.try_lock_for(kLockWait);
   Restore();
   (void)locked;
   ExitProcess(kEndedByControlEvent);
@@ -101,7 +101,7 @@ bool StartConsoleSession(ConsoleHandles& handles) {
 }
 
 void EndConsoleSession() {
-  std::lock_guard<std::timed_mutex> lock(console_lock);
+  std::lock_guard<std::timed_mutex> lock(write_lock);
   Restore();
 }
 
@@ -114,8 +114,8 @@ void SetLeavingPosition(COORD position, bool then_new_line) {
   leaving_new_line = then_new_line;
 }
 
-std::timed_mutex& ConsoleLock() {
-  return console_lock;
+std::timed_mutex& ConsoleWriteLock() {
+  return write_lock;
 }
 
 }   // namespace quarnelbrook::detail

@@ -40,6 +40,6 @@ void SetLeavingPosition(COORD position, bool then_new_line);
 // Held while the console is written to, so that a control event (which
 // comes on a thread of its own) restores it between two writes, not in the
 // middle of one.
-std::timed_mutex& ConsoleLock();
+std::timed_mutex& ConsoleWriteLock();
 
 }   // namespace quarnelbrook::detail

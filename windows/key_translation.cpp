@@ -10,21 +10,24 @@ namespace quarnelbrook::detail {
 namespace {
 
 struct ExtendedKeyOfVk {
-  WORD virtual_key;
+  uint16_t virtual_key;
   PcKey key;
 };
 
 // The keypad's keys with Num Lock off come as these too, without the
 // enhanced-key flag, as on the PC.
 constexpr ExtendedKeyOfVk kExtendedKeys[] = {
-    {VK_F1, kF1},      {VK_F2, kF2},       {VK_F3, kF3},     {VK_F4, kF4},     {VK_F5, kF5},
-    {VK_F6, kF6},      {VK_F7, kF7},       {VK_F8, kF8},     {VK_F9, kF9},     {VK_F10, kF10},
-    {VK_F11, kF11},    {VK_F12, kF12},     {VK_HOME, kHome}, {VK_UP, kUp},     {VK_PRIOR, kPgUp},
-    {VK_LEFT, kLeft},  {VK_RIGHT, kRight}, {VK_END, kEnd},   {VK_DOWN, kDown}, {VK_NEXT, kPgDn},
-    {VK_INSERT, kIns}, {VK_DELETE, kDel},
+    {console_key::kF1, kF1},      {console_key::kF2, kF2},       {console_key::kF3, kF3},
+    {console_key::kF4, kF4},      {console_key::kF5, kF5},       {console_key::kF6, kF6},
+    {console_key::kF7, kF7},      {console_key::kF8, kF8},       {console_key::kF9, kF9},
+    {console_key::kF10, kF10},    {console_key::kF11, kF11},     {console_key::kF12, kF12},
+    {console_key::kHome, kHome},  {console_key::kUp, kUp},       {console_key::kPrior, kPgUp},
+    {console_key::kLeft, kLeft},  {console_key::kRight, kRight}, {console_key::kEnd, kEnd},
+    {console_key::kDown, kDown},  {console_key::kNext, kPgDn},   {console_key::kInsert, kIns},
+    {console_key::kDelete, kDel},
 };
 
-constexpr uint8_t kEscape = 27;
+constexpr uint8_t kEscapeCode = 27;
 constexpr uint8_t kShiftTabScanCode = 15;
 
 PcKeyCodes One(uint8_t code) {
@@ -37,7 +40,7 @@ PcKeyCodes None() {
 // A typed character as the PC's code: ASCII as itself, the rest by the
 // code page; none for a character the code page lacks (and for half of a
 // surrogate pair, which it lacks too).
-PcKeyCodes Typed(WCHAR typed) {
+PcKeyCodes Typed(char16_t typed) {
   if (typed == 0) return None();
   if (typed < 128) return One(static_cast<uint8_t>(typed));
   const uint8_t code = PcOfUnicode(static_cast<char32_t>(typed));
@@ -50,43 +53,44 @@ PcKeyCodes Extended(uint8_t scan_code) {
 // The character Alt was held with, for its scan code: the one typed when it
 // is a letter, a digit, '-' or '=', else the key's own (a layout may type
 // nothing or something else with Alt).
-uint8_t AltCharacter(WCHAR typed, WORD virtual_key) {
+uint8_t AltCharacter(char16_t typed, uint16_t virtual_key) {
   if (typed > 0 && typed < 128 && AltScanCode(static_cast<uint8_t>(typed)) != 0) {
     return static_cast<uint8_t>(typed);
   }
   if ((virtual_key >= 'A' && virtual_key <= 'Z') || (virtual_key >= '0' && virtual_key <= '9')) {
     return static_cast<uint8_t>(virtual_key);
   }
-  if (virtual_key == VK_OEM_MINUS) return '-';
-  if (virtual_key == VK_OEM_PLUS) return '=';
+  if (virtual_key == console_key::kOemMinus) return '-';
+  if (virtual_key == console_key::kOemPlus) return '=';
   return 0;
 }
 
 }   // namespace
 
-PcKeyCodes TranslateKey(const KEY_EVENT_RECORD& key) {
-  const WCHAR typed = key.uChar.UnicodeChar;
+PcKeyCodes TranslateKey(const ConsoleKeyEvent& key) {
+  using namespace console_key;
+  const char16_t typed = key.character;
   // A character composed on the keypad with Alt arrives as Alt is let go.
-  if (!key.bKeyDown) return key.wVirtualKeyCode == VK_MENU ? Typed(typed) : None();
+  if (!key.key_down) return key.virtual_key_code == kMenu ? Typed(typed) : None();
 
-  const DWORD state = key.dwControlKeyState;
-  const bool shift = (state & SHIFT_PRESSED) != 0;
-  const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-  const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  const uint32_t state = key.control_key_state;
+  const bool shift = (state & kShiftPressed) != 0;
+  const bool ctrl = (state & (kLeftCtrlPressed | kRightCtrlPressed)) != 0;
+  const bool alt = (state & (kLeftAltPressed | kRightAltPressed)) != 0;
   // AltGr is reported as right Alt with left Ctrl; what it types is text.
   const bool alt_gr =
-      (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0 && typed != 0;
+      (state & kRightAltPressed) != 0 && (state & kLeftCtrlPressed) != 0 && typed != 0;
 
   for (const ExtendedKeyOfVk& entry : kExtendedKeys) {
-    if (entry.virtual_key == key.wVirtualKeyCode) {
+    if (entry.virtual_key == key.virtual_key_code) {
       return Extended(ScanCodeOf(entry.key, shift, ctrl, alt));
     }
   }
-  if (key.wVirtualKeyCode == VK_TAB && shift && !ctrl && !alt) return Extended(kShiftTabScanCode);
+  if (key.virtual_key_code == kTab && shift && !ctrl && !alt) return Extended(kShiftTabScanCode);
   // Some consoles give Esc no character.
-  if (key.wVirtualKeyCode == VK_ESCAPE) return One(kEscape);
+  if (key.virtual_key_code == kEscape) return One(kEscapeCode);
   if (alt && !ctrl && !alt_gr) {
-    const uint8_t scan_code = AltScanCode(AltCharacter(typed, key.wVirtualKeyCode));
+    const uint8_t scan_code = AltScanCode(AltCharacter(typed, key.virtual_key_code));
     return scan_code != 0 ? Extended(scan_code) : None();
   }
   return Typed(typed);
@@ -97,15 +101,13 @@ int TypedAtMost(uint64_t busy_ms) {
   return static_cast<int>(std::min<uint64_t>(1 + busy_ms / kQuickestKeyMs, 1 << 20));
 }
 
-bool TranslateRead(std::span<const INPUT_RECORD> records, uint32_t paste, int typed_at_most,
+bool TranslateRead(std::span<const ConsoleKeyEvent> keys, uint32_t paste, int typed_at_most,
                    std::vector<MarkedKeyCode>& out) {
   const size_t first = out.size();
-  int typed = 0;   // records that typed a character; a key held down is one
-  for (const INPUT_RECORD& record : records) {
-    if (record.EventType != KEY_EVENT) continue;
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  int typed = 0;   // events that typed a character; a key held down is one
+  for (const ConsoleKeyEvent& key : keys) {
     const PcKeyCodes codes = TranslateKey(key);
-    const int repeats = key.wRepeatCount > 1 ? key.wRepeatCount : 1;
+    const int repeats = key.repeat_count > 1 ? key.repeat_count : 1;
     if (codes.count == 1) ++typed;
     for (int repeat = 0; repeat < repeats; ++repeat) {
       for (int i = 0; i < codes.count; ++i) out.push_back({codes.codes[i], 0});

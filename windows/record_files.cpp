@@ -4,6 +4,7 @@
 
 #include <aclapi.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,13 +13,13 @@ namespace quarnelbrook::detail {
 
 namespace {
 
-constexpr int kShortRead = 100;
-constexpr int kShortWrite = 101;
 constexpr DWORD kNotAFile = ERROR_NOT_SUPPORTED;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The attributes a replacement is given back if it lost them.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+RecordWriter record_writer = nullptr;
 
 int ErrorOf(DWORD error) {
   return static_cast<int>(error);
@@ -85,10 +86,6 @@ std::wstring DirectoryOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? L"." : path.substr(0, slash);
 }
-std::wstring BaseNameOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 
 // Whether two full paths name one file: the long-path prefix a final path
 // has left out, the letters compared without case, as Windows names files.
@@ -117,16 +114,6 @@ DWORD OpenRegularFile(const std::wstring& path, DWORD access, Handle& file,
   }
   file.Reset(opened.Release());
   return 0;
-}
-
-// The whole of `bytes` at the file's offset: 0, the error, or 101 when the
-// file took fewer.
-int WriteBytes(HANDLE file, std::span<const uint8_t> bytes) {
-  DWORD written = 0;
-  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    return ErrorOf(GetLastError());
-  }
-  return written < bytes.size() ? kShortWrite : 0;
 }
 
 // The path of the file the handle is open on, after every link.
@@ -163,28 +150,11 @@ bool OwnedByUs(HANDLE file) {
   return ours;
 }
 
-// Temporary files are named ".<name>.<process>.<n>" beside the file.
-std::wstring TemporaryPrefix(const std::wstring& target) {
-  return DirectoryOf(target) + L"\\." + BaseNameOf(target) + L".";
-}
-
-// The process number in a temporary file's name (without the prefix), or
-// nothing for any other name.
-std::optional<DWORD> TemporaryFileOwner(std::wstring_view rest) {
-  const size_t dot = rest.find(L'.');
-  if (dot == 0 || dot == std::wstring_view::npos || dot + 1 == rest.size()) return std::nullopt;
-  DWORD owner = 0;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (i == dot) continue;
-    if (rest[i] < L'0' || rest[i] > L'9') return std::nullopt;
-    if (i < dot) owner = owner * 10 + static_cast<DWORD>(rest[i] - L'0');
-  }
-  return owner;
-}
-
 // Whether the process may still be saving. One that cannot be looked at
 // (another user's) counts as running.
-bool ProcessRuns(DWORD process) {
+bool ProcessRuns(uint64_t number) {
+  if (number > MAXDWORD) return false;
+  const auto process = static_cast<DWORD>(number);
   if (process == GetCurrentProcessId()) return false;   // this one has no save in progress
   const HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
   if (handle == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
@@ -194,194 +164,256 @@ bool ProcessRuns(DWORD process) {
   return runs;
 }
 
-// Removes the temporary files that killed saves of `target` left. A live
-// save holds its file open without sharing its deletion, so the delete
-// fails for it even where its process number tells nothing (a save on
-// another machine, writing to a shared folder).
-void RemoveLeftovers(const std::wstring& target) {
-  const std::wstring prefix = TemporaryPrefix(target);
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((prefix + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  const size_t name_prefix = BaseNameOf(prefix).size();
-  do {
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-      continue;
-    const std::wstring_view name(found.cFileName);
-    if (name.size() <= name_prefix) continue;
-    const std::optional<DWORD> owner = TemporaryFileOwner(name.substr(name_prefix));
-    if (owner && !ProcessRuns(*owner)) {
-      DeleteFileW((DirectoryOf(prefix) + L"\\" + std::wstring(name)).c_str());
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
-// A new temporary file beside `target`, open for writing and not to be
-// deleted while it is; its name in `path`.
-DWORD MakeTemporaryFile(const std::wstring& target, Handle& file, std::wstring& path) {
-  static unsigned made = 0;
-  const std::wstring prefix =
-      TemporaryPrefix(target) + std::to_wstring(GetCurrentProcessId()) + L".";
-  for (;;) {
-    path = prefix + std::to_wstring(made++);
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      file.Reset(handle);
-      return 0;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) return GetLastError();
+// Where a record file is, by its full path: the final one, after every
+// link, when the file was there to ask.
+struct WindowsPlace : RecordPlace {
+  WindowsPlace(std::wstring full, bool final) : path(std::move(full)), final_path(final) {}
+  std::wstring Beside(const std::string& name) const {
+    return DirectoryOf(path) + L"\\" + Widen(name);
   }
-}
-
-std::wstring UnusedTemporaryName(const std::wstring& target) {
-  Handle file;
   std::wstring path;
-  if (MakeTemporaryFile(target, file, path) != 0) return std::wstring();
-  file.Close();
-  DeleteFileW(path.c_str());
-  return path;
-}
-
-enum class Replacing { kDone, kNotPossible, kFailed };
-struct ReplaceResult {
-  Replacing outcome;
-  int error;
+  bool final_path;
 };
 
-bool NoRoom(int error) {
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+const WindowsPlace& PlaceOf(const RecordPlace& place) {
+  return static_cast<const WindowsPlace&>(place);
 }
 
-// Writes the record into a new file beside `target`, flushes it, and puts
-// it in the place of `target`: with ReplaceFileW when there is one
-// (`old_attributes` then its attributes), with a move when there is none.
-// Whatever happens, `target` holds the old record or the new one, and the
-// new file is gone again when this does not succeed.
-ReplaceResult ReplaceWhole(const std::wstring& target, const DWORD* old_attributes,
-                           std::span<const uint8_t> record) {
-  Handle file;
-  std::wstring temporary;
-  if (const DWORD error = MakeTemporaryFile(target, file, temporary)) {
-    return {Replacing::kNotPossible, ErrorOf(error)};
+class WindowsFile : public RecordFile {
+ public:
+  WindowsFile(Handle& file, const BY_HANDLE_FILE_INFORMATION& info) : info_(info) {
+    file_.Reset(file.Release());
   }
-  auto give_up = [&](Replacing outcome, int error) {
-    if (file.valid()) file.Close();
-    DeleteFileW(temporary.c_str());
-    return ReplaceResult{outcome, error};
-  };
-  if (const int error = WriteBytes(file.get(), record)) {
-    return give_up(
-        NoRoom(error) || error == kShortWrite ? Replacing::kNotPossible : Replacing::kFailed,
-        error);
-  }
-  if (!FlushFileBuffers(file.get())) return give_up(Replacing::kFailed, ErrorOf(GetLastError()));
-  if (const DWORD error = file.Close()) return give_up(Replacing::kFailed, ErrorOf(error));
+  HANDLE handle() const { return file_.get(); }
+  const BY_HANDLE_FILE_INFORMATION& info() const { return info_; }
 
-  if (old_attributes == nullptr) {
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return give_up(Replacing::kFailed, ErrorOf(GetLastError()));
+  RecordTransfer Read(std::span<uint8_t> into) override {
+    DWORD n = 0;
+    if (!ReadFile(file_.get(), into.data(), static_cast<DWORD>(into.size()), &n, nullptr)) {
+      return {0, ErrorOf(GetLastError())};
+    }
+    return {n, 0};
+  }
+  RecordTransfer Write(std::span<const uint8_t> bytes) override {
+    const RecordWriter writer = record_writer ? record_writer : &WriteFileOnly;
+    DWORD written = 0;
+    if (!writer(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written)) {
+      return {0, ErrorOf(GetLastError())};
+    }
+    return {written, 0};
+  }
+  int Truncate(size_t size) override {
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(file_.get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.get())) {
+      return ErrorOf(GetLastError());
+    }
+    return 0;
+  }
+  int Sync() override { return FlushFileBuffers(file_.get()) ? 0 : ErrorOf(GetLastError()); }
+  int Close() override { return file_.valid() ? ErrorOf(file_.Close()) : 0; }
+
+ private:
+  static BOOL WriteFileOnly(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    return WriteFile(file, data, size, written, nullptr);
+  }
+
+  Handle file_;
+  BY_HANDLE_FILE_INFORMATION info_;
+};
+
+// A name for ReplaceFileW's backup of the old file beside the temporary
+// one, of the same form, so that a killed save's backup is a leftover too;
+// empty when none can be had.
+std::wstring UnusedBackupName(const std::wstring& temporary) {
+  for (unsigned n = 0; n < 100; ++n) {
+    const std::wstring backup = temporary + std::to_wstring(n);
+    const HANDLE made = CreateFileW(backup.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made != INVALID_HANDLE_VALUE) {
+      CloseHandle(made);
+      DeleteFileW(backup.c_str());
+      return backup;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return std::wstring();
+}
+
+std::string Narrow(std::wstring_view text) {
+  if (text.empty()) return std::string();
+  const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+class WindowsStore : public RecordFilePrimitives {
+ public:
+  RecordLookup Find(std::string_view name) override {
+    RecordLookup found;
+    const std::wstring path = Widen(name);
+    if (NamesDevice(path)) {
+      found.entry = RecordEntry::kNotRegular;
+      found.error = ErrorOf(kNotAFile);
+      return found;
+    }
+    // Opened for no access at all, only to ask: a directory too, whoever
+    // holds the file.
+    Handle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) {
+      found.error = ErrorOf(GetLastError());
+      if (found.error == ERROR_FILE_NOT_FOUND) {
+        found.entry = RecordEntry::kMissing;
+        found.place = std::make_unique<WindowsPlace>(FullPath(path), false);
+      }
+      return found;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+      found.entry = RecordEntry::kNotRegular;
+      found.error = ErrorOf(kNotAFile);
+      return found;
+    }
+    if (!GetFileInformationByHandle(file.get(), &info)) {
+      found.error = ErrorOf(GetLastError());
+      return found;
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      found.entry = RecordEntry::kNotRegular;
+      found.error = ERROR_ACCESS_DENIED;
+      return found;
+    }
+    // A link leads to the file that is written; its temporary files lie
+    // there, and a first save's beside the name.
+    const std::wstring named = FullPath(path);
+    const std::optional<std::wstring> target = FinalPath(file.get());
+    found.entry = RecordEntry::kRegular;
+    found.place = std::make_unique<WindowsPlace>(target ? *target : named, target.has_value());
+    if (target && !SamePath(*target, named))
+      found.own = std::make_unique<WindowsPlace>(named, false);
+    return found;
+  }
+
+  std::unique_ptr<RecordFile> Open(const RecordPlace& place, RecordAccess access,
+                                   int& error) override {
+    const DWORD rights = access == RecordAccess::kRead    ? GENERIC_READ
+                         : access == RecordAccess::kWrite ? GENERIC_WRITE
+                                                          : GENERIC_READ | GENERIC_WRITE;
+    Handle file;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (const DWORD failure = OpenRegularFile(PlaceOf(place).path, rights, file, info)) {
+      error = ErrorOf(failure);
+      return nullptr;
+    }
+    return std::make_unique<WindowsFile>(file, info);
+  }
+
+  // ReplaceFileW carries the old file's attributes and access list over; a
+  // file of more names, or another user's, would not be the same file.
+  bool ReplacingKeepsIdentity(const RecordPlace& place, RecordFile& file) override {
+    const auto& opened = static_cast<WindowsFile&>(file);
+    return PlaceOf(place).final_path && opened.info().nNumberOfLinks == 1 &&
+           OwnedByUs(opened.handle());
+  }
+
+  std::string_view BaseName(std::string_view name) const override {
+    const size_t slash = name.find_last_of("\\/");
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+  }
+
+  uint64_t ProcessNumber() override { return GetCurrentProcessId(); }
+
+  // Open without sharing its deletion: while a save writes it, the file
+  // system refuses to remove it, even for a clean-up on another machine
+  // that shares the folder.
+  MadeTemporary MakeTemporary(const RecordPlace& place, const std::string& name, bool) override {
+    const std::wstring path = PlaceOf(place).Beside(name);
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      const DWORD error = GetLastError();
+      return {nullptr, error == ERROR_FILE_EXISTS, ErrorOf(error)};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    return {std::make_unique<WindowsFile>(file, info), false, 0};
+  }
+
+  Replaced Replace(const RecordPlace& place, const std::string& name, bool target_exists) override {
+    const std::wstring& target = PlaceOf(place).path;
+    const std::wstring temporary = PlaceOf(place).Beside(name);
+    if (!target_exists) {
+      if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return {Replacing::kFailed, ErrorOf(GetLastError())};
+      }
+      return {Replacing::kDone, 0};
+    }
+    // With a backup name a failed replacement leaves both files where they
+    // were, or the old one under the backup name, from where it goes back.
+    // The old file is then where it was, and can still be written in place.
+    const DWORD old_attributes = GetFileAttributesW(target.c_str());
+    const std::wstring backup = UnusedBackupName(temporary);
+    if (backup.empty()) return {Replacing::kNameFixed, ErrorOf(GetLastError())};
+    if (!ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        MoveFileExW(backup.c_str(), target.c_str(), 0);
+      }
+      return {Replacing::kNameFixed, ErrorOf(error)};
+    }
+    DeleteFileW(backup.c_str());
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && old_attributes != INVALID_FILE_ATTRIBUTES &&
+        (now & kKeptAttributes) != (old_attributes & kKeptAttributes)) {
+      SetFileAttributesW(target.c_str(),
+                         (now & ~kKeptAttributes) | (old_attributes & kKeptAttributes));
     }
     return {Replacing::kDone, 0};
   }
-  // With a backup name a failed replacement leaves both files where they
-  // were, or the old one under the backup name, from where it goes back.
-  const std::wstring backup = UnusedTemporaryName(target);
-  if (backup.empty()) return give_up(Replacing::kNotPossible, ErrorOf(GetLastError()));
-  if (!ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(backup.c_str(), target.c_str(), 0);
-    // The old file is where it was: it can still be written in place.
-    return give_up(Replacing::kNotPossible, ErrorOf(error));
-  }
-  DeleteFileW(backup.c_str());
-  const DWORD now = GetFileAttributesW(target.c_str());
-  if (now != INVALID_FILE_ATTRIBUTES &&
-      (now & kKeptAttributes) != (*old_attributes & kKeptAttributes)) {
-    SetFileAttributesW(target.c_str(),
-                       (now & ~kKeptAttributes) | (*old_attributes & kKeptAttributes));
-  }
-  return {Replacing::kDone, 0};
-}
 
-// Writes the record over the start of the open file and cuts the file
-// behind it: the record goes first, so a write that fails part-way still
-// leaves a whole record to read.
-int WriteInPlace(HANDLE file, std::span<const uint8_t> record) {
-  LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return ErrorOf(GetLastError());
-  if (const int error = WriteBytes(file, record)) return error;
-  if (!SetEndOfFile(file)) return ErrorOf(GetLastError());
-  if (!FlushFileBuffers(file)) return ErrorOf(GetLastError());
-  return 0;
-}
+  void Remove(const RecordPlace& place, const std::string& name) override {
+    DeleteFileW(PlaceOf(place).Beside(name).c_str());
+  }
+
+  std::vector<std::string> NamesBeside(const RecordPlace& place, std::string_view prefix) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = PlaceOf(place).Beside(std::string(prefix)) + L"*";
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+        continue;
+      }
+      // Only a name the program's code page spells names the same file again.
+      const std::string name = Narrow(found.cFileName);
+      if (Widen(name) == found.cFileName) names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
+  // A live save's file refuses the delete even where its process number
+  // tells nothing.
+  void RemoveUnlessHeld(const RecordPlace& place, const std::string& name,
+                        uint64_t process) override {
+    if (!ProcessRuns(process)) DeleteFileW(PlaceOf(place).Beside(name).c_str());
+  }
+};
 
 }   // namespace
 
-bool RecordFileExists(std::string_view name, int& error) {
-  error = 0;
-  Handle file;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (OpenRegularFile(Widen(name), GENERIC_READ | GENERIC_WRITE, file, info) != 0) return false;
-  error = ErrorOf(file.Close());
-  return true;
+void SetRecordWriter(RecordWriter writer) {
+  record_writer = writer;
 }
 
-int ReadRecordFile(std::string_view name, std::span<uint8_t> record) {
-  Handle file;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (const DWORD error = OpenRegularFile(Widen(name), GENERIC_READ, file, info)) {
-    return ErrorOf(error);
-  }
-  size_t got = 0;
-  while (got < record.size()) {
-    DWORD n = 0;
-    if (!ReadFile(file.get(), record.data() + got, static_cast<DWORD>(record.size() - got), &n,
-                  nullptr)) {
-      return ErrorOf(GetLastError());
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  if (got < record.size()) return kShortRead;
-  return ErrorOf(file.Close());
-}
-
-int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
-  const std::wstring path = Widen(name);
-  Handle file;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const DWORD opened = OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, file, info);
-  if (opened == ERROR_FILE_NOT_FOUND) {
-    const std::wstring target = FullPath(path);
-    RemoveLeftovers(target);
-    return ReplaceWhole(target, nullptr, record).error;
-  }
-  if (opened != 0) return ErrorOf(opened);
-
-  // A link leads to the file that is written; its temporary files lie there,
-  // and a first save's beside the name.
-  const std::optional<std::wstring> target = FinalPath(file.get());
-  const std::wstring named = FullPath(path);
-  if (target) RemoveLeftovers(*target);
-  if (!target || !SamePath(*target, named)) RemoveLeftovers(named);
-  if (target && info.nNumberOfLinks == 1 && OwnedByUs(file.get())) {
-    const DWORD attributes = info.dwFileAttributes;
-    if (const DWORD error = file.Close()) return ErrorOf(error);
-    const ReplaceResult result = ReplaceWhole(*target, &attributes, record);
-    if (result.outcome != Replacing::kNotPossible) return result.error;
-    // Written in place after all: opened again, and checked again.
-    if (const DWORD error = OpenRegularFile(*target, GENERIC_READ | GENERIC_WRITE, file, info)) {
-      return ErrorOf(error);
-    }
-  }
-  // Written in place where a new file would not be the same one: another
-  // owner's, one with more names, one in a folder we may not add to, or a
-  // full disk.
-  if (const int error = WriteInPlace(file.get(), record)) return error;
-  return ErrorOf(file.Close());
+RecordFilePrimitives& WindowsRecordFiles() {
+  static WindowsStore store;
+  return store;
 }
 
 }   // namespace quarnelbrook::detail

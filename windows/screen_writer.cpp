@@ -6,12 +6,10 @@
 
 namespace quarnelbrook::detail {
 
-CHAR_INFO ConsoleCellOf(const Cell& cell) {
-  CHAR_INFO out{};
+ConsoleCell ConsoleCellOf(const Cell& cell) {
   // Every code page 437 glyph is in the Basic Multilingual Plane.
-  out.Char.UnicodeChar = static_cast<WCHAR>(UnicodeOfPc(cell.ch));
-  out.Attributes = static_cast<WORD>(cell.attribute & 0x7F);
-  return out;
+  return {static_cast<char16_t>(UnicodeOfPc(cell.ch)),
+          static_cast<uint16_t>(cell.attribute & 0x7F)};
 }
 
 std::vector<RowRun> ScreenWriter::Update(const ScreenModel& screen, ConsoleCells& cells) {

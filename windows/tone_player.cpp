@@ -9,8 +9,8 @@ namespace quarnelbrook::detail {
 namespace {
 
 // Beep sounds for a given time and cannot be cut short: a tone is played in
-// slices, so it ends at most one slice after Stop. The console's click (a
-// tone for 100 ms) is one slice.
+// slices, so it ends at most one slice after Stop. The screen library's
+// click (a tone for 100 ms) is one slice.
 constexpr DWORD kSliceMs = 100;
 constexpr uint16_t kLowestHz = 37;   // the lowest pitch Beep takes
 

@@ -1,9 +1,9 @@
-// The console in a Windows console window, on the classic console calls:
-// the grid written with WriteConsoleOutputW, a row only when it changed, at
-// the window's top left, the border colour in the rest of the window; keys
-// read as input records and translated to the PC's codes. The console's
-// modes and its control events are the session's (console_session.h), tones
-// the tone player's, record files record_files.h's.
+// The backend in a Windows console window, on the classic console calls:
+// what the window shows laid out by window_layout.h and written here (the
+// grid with WriteConsoleOutputW, a row only when it changed); keys read as
+// input records and translated to the PC's codes. The console's modes and
+// its control events are the session's (console_session.h), tones the tone
+// player's, record files record_files.h's.
 #include "windows/windows_backend.h"
 
 #include <windows.h>
@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "console/console_backend.h"
-#include "console/small_window_notice.h"
+#include "windows/console_records.h"
 #include "windows/console_session.h"
 #include "windows/key_translation.h"
 #include "windows/record_files.h"
 #include "windows/screen_writer.h"
 #include "windows/tone_player.h"
+#include "windows/window_layout.h"
 
 namespace quarnelbrook {
 
@@ -37,19 +38,6 @@ constexpr DWORD kWindowCheckMs = 250;
 // Input records taken at a time; a paste longer than that comes in reads
 // that fill it.
 constexpr DWORD kReadRecords = 512;
-
-// The part of the screen buffer the window shows.
-struct ConsoleWindow {
-  COORD origin{0, 0};   // the window's top left cell in the buffer
-  int columns = kScreenColumns;
-  int rows = kScreenRows;
-  int buffer_rows = kScreenRows;
-};
-
-bool operator==(const ConsoleWindow& a, const ConsoleWindow& b) {
-  return a.origin.X == b.origin.X && a.origin.Y == b.origin.Y && a.columns == b.columns &&
-         a.rows == b.rows && a.buffer_rows == b.buffer_rows;
-}
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -69,18 +57,14 @@ void WriteLine(HANDLE handle, const std::string& text) {
   }
 }
 
-class WindowsConsole : public ConsoleBackend {
+class ConsoleWindowBackend : public ConsoleBackend {
  public:
   void Start() override {
     if (started_) return;
     started_ = true;
-    if (!StartConsoleSession(handles_)) {
-      gone_ = true;
-      EndOnHostFailure(HostFailure::kUnusable, "InitConsole");
-    }
+    if (!StartConsoleSession(handles_)) EndOnHostFailure(HostFailure::kUnusable, "InitConsole");
     running_ = true;
     last_wait_end_ = GetTickCount64();   // busy from here until the first wait
-    ReadWindow(window_);
   }
 
   // Not after a control event: its handler has given the console back
@@ -139,15 +123,7 @@ class WindowsConsole : public ConsoleBackend {
     return {now.wYear, static_cast<uint8_t>(now.wMonth), static_cast<uint8_t>(now.wDay)};
   }
 
-  bool RecordFileExists(std::string_view name, int& error) override {
-    return detail::RecordFileExists(name, error);
-  }
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
-    return detail::ReadRecordFile(name, record);
-  }
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
-    return detail::WriteRecordFile(name, record);
-  }
+  detail::RecordFilePrimitives& RecordFiles() override { return detail::WindowsRecordFiles(); }
 
   bool ReachesScreen(ReportStream stream) override { return IsConsole(StreamHandle(stream)); }
 
@@ -190,13 +166,11 @@ class WindowsConsole : public ConsoleBackend {
       Gone(HostFailure::kInputFailed, "console input");
     }
     const std::span<const INPUT_RECORD> records(input_records_.data(), count);
-    for (const INPUT_RECORD& record : records) {
-      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) redraw_ = true;
-    }
+    if (HoldsBufferSizeChange(records)) redraw_ = true;
     // A read after one that a paste filled holds the rest of that paste.
     std::vector<MarkedKeyCode> codes;
     const uint32_t paste = paste_continues_ ? paste_ : paste_ + 1;
-    bool pasted = TranslateRead(records, paste, typed_at_most, codes);
+    bool pasted = TranslateRead(KeyEventsOf(records), paste, typed_at_most, codes);
     if (paste_continues_) {
       for (MarkedKeyCode& code : codes) code.paste = paste;
       pasted = true;
@@ -212,7 +186,7 @@ class WindowsConsole : public ConsoleBackend {
     if (!running_ || screen_ == nullptr) return;
     bool written = false;
     {
-      std::lock_guard<std::timed_mutex> lock(ConsoleLock());
+      std::lock_guard<std::timed_mutex> lock(ConsoleWriteLock());
       written = Draw();
     }
     if (!written) Gone(HostFailure::kOutputFailed, "console output");
@@ -222,87 +196,46 @@ class WindowsConsole : public ConsoleBackend {
   bool Draw() {
     ConsoleWindow now;
     if (!ReadWindow(now)) return false;
-    if (redraw_ || !(now == window_)) {
-      redraw_ = false;
-      window_ = now;
-      writer_.Invalidate();
-      border_shown_ = -1;
-      notice_shown_ = false;
-      update_pending_ = true;
-    }
-    if (!update_pending_) return true;
+    if (redraw_) layout_.Invalidate();
+    redraw_ = false;
+    if (!update_pending_ && layout_.UpToDateFor(now)) return true;
     update_pending_ = false;
-    if (window_.columns < kScreenColumns || window_.rows < kScreenRows) {
-      if (!notice_shown_) ShowNotice();
-      return true;
-    }
-    for (const RowRun& run : writer_.Update(*screen_, cells_)) {
-      SMALL_RECT area{window_.origin.X, static_cast<SHORT>(window_.origin.Y + run.first),
-                      static_cast<SHORT>(window_.origin.X + kScreenColumns - 1),
-                      static_cast<SHORT>(window_.origin.Y + run.first + run.count - 1)};
-      if (!WriteConsoleOutputW(handles_.output, cells_.data(), {kScreenColumns, kScreenRows},
-                               {0, static_cast<SHORT>(run.first)}, &area)) {
+    return Write(layout_.Update(*screen_, now));
+  }
+
+  // What the layout laid out, as it says; false when the console refused
+  // the grid.
+  bool Write(const WindowUpdate& update) {
+    const ConsoleCells& cells = layout_.Cells();
+    for (const GridWrite& write : update.grid) {
+      const size_t first = static_cast<size_t>(write.rows.first) * kScreenColumns;
+      const size_t last = first + static_cast<size_t>(write.rows.count) * kScreenColumns;
+      for (size_t i = first; i < last; ++i) char_infos_[i] = CharInfoOf(cells[i]);
+      SMALL_RECT area{static_cast<SHORT>(write.at.column), static_cast<SHORT>(write.at.row),
+                      static_cast<SHORT>(write.at.column + kScreenColumns - 1),
+                      static_cast<SHORT>(write.at.row + write.rows.count - 1)};
+      if (!WriteConsoleOutputW(handles_.output, char_infos_.data(), {kScreenColumns, kScreenRows},
+                               {0, static_cast<SHORT>(write.rows.first)}, &area)) {
         return false;
       }
     }
-    if (border_shown_ != screen_->border_color) PaintBorder(screen_->border_color);
-    SetConsoleCursorPosition(handles_.output, At(screen_->cursor_x - 1, screen_->cursor_y - 1));
-    LeaveBelow(kScreenRows);
-    return true;
-  }
-
-  COORD At(int column, int row) const {   // 0-based, in the window
-    return {static_cast<SHORT>(window_.origin.X + column),
-            static_cast<SHORT>(window_.origin.Y + row)};
-  }
-
-  // `count` cells from `from` on one row in `attributes`, blank.
-  void Blank(COORD from, int count, WORD attributes) {
-    if (count <= 0) return;
     DWORD done = 0;
-    FillConsoleOutputCharacterW(handles_.output, L' ', static_cast<DWORD>(count), from, &done);
-    FillConsoleOutputAttribute(handles_.output, attributes, static_cast<DWORD>(count), from, &done);
-  }
-
-  // The window beyond the grid, in the border colour; the console shows
-  // all sixteen colours as backgrounds.
-  void PaintBorder(uint8_t color) {
-    const WORD attributes = static_cast<WORD>((color & 15) << 4);
-    for (int row = 0; row < window_.rows; ++row) {
-      if (row < kScreenRows) {
-        Blank(At(kScreenColumns, row), window_.columns - kScreenColumns, attributes);
-      } else {
-        Blank(At(0, row), window_.columns, attributes);
-      }
+    for (const BlankRun& blank : update.blanks) {
+      const auto count = static_cast<DWORD>(blank.count);
+      FillConsoleOutputCharacterW(handles_.output, L' ', count, CoordOf(blank.from), &done);
+      FillConsoleOutputAttribute(handles_.output, blank.attributes, count, CoordOf(blank.from),
+                                 &done);
     }
-    border_shown_ = color;
-  }
-
-  // A window too small for the grid says so, a word a line when the
-  // sentence does not fit, and is drawn again once it is large enough.
-  void ShowNotice() {
-    for (int row = 0; row < window_.rows; ++row) Blank(At(0, row), window_.columns, 7);
-    const std::vector<std::string> lines =
-        SmallWindowNotice(kScreenRows, window_.columns, window_.rows);
-    int row = 0;
-    for (const std::string& line : lines) {
-      const std::wstring wide(line.begin(), line.end());
-      DWORD done = 0;
+    for (const TextRun& text : update.texts) {
+      const std::wstring wide(text.text.begin(), text.text.end());   // the notice is ASCII
       WriteConsoleOutputCharacterW(handles_.output, wide.data(), static_cast<DWORD>(wide.size()),
-                                   At(0, row++), &done);
+                                   CoordOf(text.from), &done);
     }
-    SetConsoleCursorPosition(handles_.output, At(0, std::min(row, window_.rows - 1)));
-    notice_shown_ = true;
-    LeaveBelow(row);
-  }
-
-  // The program's end leaves the cursor at the start of the line below the
-  // first `rows` rows, made by scrolling when the buffer has none.
-  void LeaveBelow(int rows) {
-    const int below = window_.origin.Y + rows;
-    const bool last_row = below >= window_.buffer_rows;
-    SetLeavingPosition({0, static_cast<SHORT>(last_row ? window_.buffer_rows - 1 : below)},
-                       last_row);
+    if (update.cursor) SetConsoleCursorPosition(handles_.output, CoordOf(*update.cursor));
+    if (update.leaving) {
+      SetLeavingPosition(CoordOf(update.leaving->position), update.leaving->then_new_line);
+    }
+    return true;
   }
 
   // The console went away: end at once, never touch it again.
@@ -312,9 +245,8 @@ class WindowsConsole : public ConsoleBackend {
   }
 
   ConsoleHandles handles_;
-  ConsoleWindow window_;
-  ScreenWriter writer_;
-  ConsoleCells cells_{};
+  WindowLayout layout_;
+  std::vector<CHAR_INFO> char_infos_ = std::vector<CHAR_INFO>(kScreenColumns * kScreenRows);
   TonePlayer tones_;
   std::vector<INPUT_RECORD> input_records_ =
       std::vector<INPUT_RECORD>(kReadRecords);   // one read's
@@ -323,20 +255,18 @@ class WindowsConsole : public ConsoleBackend {
   bool paste_continues_ = false;
   ULONGLONG last_wait_end_ = 0;           // when the program last stopped waiting for input
   const ScreenModel* screen_ = nullptr;   // the model to show
-  int border_shown_ = -1;
   bool started_ = false;
   bool running_ = false;
   bool gone_ = false;
-  bool redraw_ = false;
+  bool redraw_ = false;   // the console's buffer changed size
   bool update_pending_ = false;
-  bool notice_shown_ = false;
 };
 
 }   // namespace
 
 ConsoleBackend& WindowsBackend() {
-  static WindowsConsole console;
-  return console;
+  static ConsoleWindowBackend backend;
+  return backend;
 }
 
 }   // namespace quarnelbrook

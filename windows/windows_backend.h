@@ -1,5 +1,5 @@
-// The console on Windows: the backend a program chooses to run in the
-// console window it was started from.
+// The Windows backend: the one a program chooses to run in the console
+// window it was started from.
 //
 //   UseBackend(&WindowsBackend());
 //   InitConsole();

@@ -10,7 +10,7 @@
 // With --floor, only the part beside a bare page.
 //
 //   node bench/browser/browser_bench.mjs [--floor] [PICTURES_DIR]   (QB_WEB_DIR: build-wasm/web)
-import { mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
@@ -39,6 +39,7 @@ function xtermFolder() {
   for (const [name, from] of [
     ['index.html', join(repository, 'bench/browser/xterm_page/index.html')],
     ['xterm_page.js', join(repository, 'bench/browser/xterm_page/xterm_page.js')],
+    ['record_storage.js', join(webDir, 'record_storage.js')],
     ['xterm.js', join(xtermModule, 'lib/xterm.js')],
     ['xterm.css', join(xtermModule, 'css/xterm.css')],
     ['uidemo.js', join(webDir, 'uidemo.js')],
@@ -48,12 +49,17 @@ function xtermFolder() {
   }
   return dir;
 }
+// The files a page in `dir` sends to a visitor: the page and those it names
+// (the WebAssembly it preloads, its stylesheets, its scripts).
+function filesOfPage(dir) {
+  const page = readFileSync(join(dir, 'index.html'), 'utf8');
+  const named = /<(?:link rel="(?:preload|stylesheet)"[^>]*? href|script src)="([^"]+)"/g;
+  return ['index.html', ...Array.from(page.matchAll(named), (match) => match[1])];
+}
 // The designs: the page's folder, and the files each sends to a visitor.
 const designs = (xtermDir) => [
-  { name: 'canvas', dir: webDir, files: ['uidemo.wasm', 'uidemo.js', 'index.html', 'page.css',
-    'screen_text.js', 'touch_keys.js', 'console_page.js'] },
-  { name: 'xterm.js', dir: xtermDir, files: ['uidemo.wasm', 'uidemo.js', 'index.html', 'xterm.css',
-    'xterm.js', 'xterm_page.js'] },
+  { name: 'canvas', dir: webDir, files: filesOfPage(webDir) },
+  { name: 'xterm.js', dir: xtermDir, files: filesOfPage(xtermDir) },
 ];
 
 // A person's key comes at any moment of a frame: each key waits a random

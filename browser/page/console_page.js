@@ -1,9 +1,10 @@
 // The page's side of the browser console: draws the program's 80x25 screen
 // on a canvas (with its text laid over it, screen_text.js), turns keyboard
 // events into the PC's key codes (and touches, touch_keys.js), plays the
-// speaker through Web Audio and keeps the program's record files in the
-// browser's storage.
-// The program (uidemo.js) calls the functions of Module.qbConsole.
+// speaker through Web Audio and hands the program the browser's storage for
+// its record files (record_storage.js).
+// The program (uidemo.js) calls the functions of Module.qbConsole and
+// Module.qbRecordFiles.
 'use strict';
 
 (function () {
@@ -13,7 +14,6 @@
   // the program's own table once it has started.
   let PALETTE = null;
   const CURSOR_BLINK_MS = 114; // the PC's cursor: 8 of its 70 frames a second on, 8 off
-  const STORAGE_PREFIX = 'quarnelbrook/';   // before a file's name, as its storage key
 
   // ---------------------------------------------------------------------------
   // Keys
@@ -672,67 +672,9 @@
   if (typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(screenBox);
 
   // ---------------------------------------------------------------------------
-  // Record files, each in the storage as its bytes in hex. Every call goes
-  // to the storage itself: another tab of the page may have written it.
+  // Record files (record_storage.js)
 
-  function hexOf(bytes) {
-    return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-  }
-  function bytesOf(hex) {
-    const bytes = [];
-    for (let i = 0; i + 1 < hex.length; i += 2) {
-      const pair = hex.substr(i, 2);
-      // The rest is unreadable: a short file. (parseInt alone would take
-      // "0g" as 0.)
-      if (!/^[0-9a-fA-F]{2}$/.test(pair)) break;
-      bytes.push(parseInt(pair, 16));
-    }
-    return bytes;
-  }
-
-  // The stored text of a record file, or null when there is none (or no storage).
-  function storedRecord(name) {
-    try {
-      return localStorage.getItem(STORAGE_PREFIX + name);
-    } catch (error) {
-      return null;
-    }
-  }
-
-  function recordFileExists(name) {
-    return storedRecord(name) !== null;
-  }
-
-  // Fills `record` from the stored file: 0, -1 when there is none, 100 when
-  // it holds fewer bytes.
-  function readRecordFile(name, record) {
-    const stored = storedRecord(name);
-    if (stored === null) return -1;
-    const bytes = bytesOf(stored);
-    if (bytes.length < record.length) return 100;
-    record.set(bytes.slice(0, record.length));
-    return 0;
-  }
-
-  // Stores the record whole: 0, or 101 when the storage refuses it.
-  function writeRecordFile(name, record) {
-    try {
-      localStorage.setItem(STORAGE_PREFIX + name, hexOf(record));
-    } catch (error) {
-      return 101;
-    }
-    return 0;
-  }
-
-  // The storage keys of the program's files; none when there is no storage.
-  function keysOfStoredFiles() {
-    try {
-      return Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i))
-        .filter((key) => key !== null && key.startsWith(STORAGE_PREFIX));
-    } catch (error) {
-      return [];
-    }
-  }
+  const recordFiles = window.qbRecordStorage(() => localStorage);
 
   // ---------------------------------------------------------------------------
   // The end of the program
@@ -753,7 +695,7 @@
     // A program that ended in a failure may have failed on what it stored:
     // the visitor can start it again without it.
     const forget = document.getElementById('forget');
-    const storedKeys = code !== 0 ? keysOfStoredFiles() : [];
+    const storedKeys = code !== 0 ? recordFiles.keysOfStoredFiles() : [];
     forget.hidden = storedKeys.length === 0;
     forget.onclick = () => {
       for (const key of storedKeys) localStorage.removeItem(key);
@@ -845,11 +787,9 @@
       bell,
       startTone,
       stopTone,
-      recordFileExists,
-      readRecordFile,
-      writeRecordFile,
       ended: showEnd,
     },
+    qbRecordFiles: recordFiles,
   };
 
   // For the page's tests and benchmark: the screen as the program left it,

@@ -250,10 +250,10 @@ describe('stored settings', () => {
       await saveColors(other, 3, 12);
       assert.equal(await storedByOther(page, recordOf(3, 12)), recordOf(3, 12));
       // Tab A saves 1/14 again, the record it stored last, through the
-      // backend's own call: it must reach the storage all the same.
-      const written = await page.evaluate((record) => Module.qbConsole.writeRecordFile('IO23.CFG',
+      // storage call the backend makes: it must reach the storage all the same.
+      const written = await page.evaluate((record) => Module.qbRecordFiles.storeFile('IO23.CFG',
         Uint8Array.from(record.match(/../g), (hex) => parseInt(hex, 16))), recordOf(1, 14));
-      assert.equal(written, 0);
+      assert.equal(written, true);
       assert.equal(await storedByOther(other, recordOf(1, 14)), recordOf(1, 14));
 
       const fresh = await context.newPage();

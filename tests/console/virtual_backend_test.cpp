@@ -139,7 +139,7 @@ TEST_F(VirtualBackendTest, RecordFilesLiveInMemoryAndFailWhenTold) {
   EXPECT_EQ(ReadRecordFile("A.CFG", record), 0);
   EXPECT_EQ(record, written);
   std::vector<uint8_t> longer(5);
-  EXPECT_EQ(ReadRecordFile("A.CFG", longer), 100);
+  EXPECT_EQ(ReadRecordFile("A.CFG", longer), kShortRead);
 
   backend_.FailRecordWrites(28);
   EXPECT_EQ(WriteRecordFile("A.CFG", std::vector<uint8_t>{9}), 28);
@@ -166,7 +166,9 @@ TEST_F(VirtualBackendTest, BreakCheckEndsTheProgramOnCtrlCUntilSwitchedOff) {
 }
 
 // A program that returns from main with its backend gone (a local of main)
-// ends cleanly: the Stop at exit never reaches the backend.
+// ends cleanly: the Stop at exit never reaches the backend. Where a test can
+// run a child process (not under Node).
+#if GTEST_HAS_DEATH_TEST
 TEST(ConsoleLifecycleDeathTest, TheStopAtExitSkipsABackendThatIsGone) {
   EXPECT_EXIT(
       {
@@ -181,6 +183,7 @@ TEST(ConsoleLifecycleDeathTest, TheStopAtExitSkipsABackendThatIsGone) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 // What a backend was shown stays its own: a later change of the console's
 // model (the next session of a tool, a program that never showed it) is not

@@ -45,15 +45,7 @@ class MessageRecorder : public ConsoleBackend {
   void StopTone() override { inner_.StopTone(); }
   void Delay(uint16_t ms) override { inner_.Delay(ms); }
   SystemDate Today() override { return inner_.Today(); }
-  bool RecordFileExists(std::string_view name, int& error) override {
-    return inner_.RecordFileExists(name, error);
-  }
-  int ReadRecordFile(std::string_view name, std::span<uint8_t> record) override {
-    return inner_.ReadRecordFile(name, record);
-  }
-  int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) override {
-    return inner_.WriteRecordFile(name, record);
-  }
+  detail::RecordFilePrimitives& RecordFiles() override { return inner_.RecordFiles(); }
   bool ReachesScreen(ReportStream stream) override { return inner_.ReachesScreen(stream); }
   void WriteReport(ReportStream stream, std::string_view line) override {
     inner_.WriteReport(stream, line);

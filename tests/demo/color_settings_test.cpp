@@ -236,10 +236,10 @@ TEST_F(ColorSettingsTest, MonochromeDisplayRefusesAndChangesNothing) {
 
 TEST_F(ColorSettingsTest, AFailedSaveEndsTheProgramAndKeepsTheOldFile) {
   backend_.PutRecordFile(kSettingsFileName, SettingsRecord(0, 7));
-  backend_.FailRecordWrites(101);
+  backend_.FailRecordWrites(kShortWrite);
   Type(kBlueYellow + "y");
   const ProgramExit exit = ExpectExit(ChangeColors);
-  EXPECT_EQ(exit.code, 101);
+  EXPECT_EQ(exit.code, kShortWrite);
   EXPECT_EQ(exit.report, "Runtime error 101 at SaveSettings.");
   EXPECT_EQ(backend_.RecordFile(kSettingsFileName), SettingsRecord(0, 7));
   EXPECT_EQ(backend_.RecordFileNames(), std::vector<std::string>{kSettingsFileName});

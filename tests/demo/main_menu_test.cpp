@@ -152,7 +152,7 @@ TEST_F(MainMenuTest, StartUpReadsTheSettingsFileOrTakesTheDefaults) {
 TEST_F(MainMenuTest, AShortSettingsFileEndsTheStartWith100) {
   backend_.PutRecordFile(kSettingsFileName, std::vector<uint8_t>(100, 0));
   const ProgramExit exit = ExpectExit(RunProgram);
-  EXPECT_EQ(exit.code, 100);
+  EXPECT_EQ(exit.code, kShortRead);
   EXPECT_EQ(exit.report.rfind("Runtime error 100 at ", 0), 0u);
 }
 

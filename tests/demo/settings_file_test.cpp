@@ -56,7 +56,7 @@ TEST_F(SettingsFileTest, ReadingTakesTheFirst128BytesOrEndsWith100) {
     ColorSettings.fill(99);
     if (size < kSettingsBytes) {
       const ProgramExit exit = ExpectExit([] { ReadColorSettings(); });
-      EXPECT_EQ(exit.code, 100);
+      EXPECT_EQ(exit.code, kShortRead);
       EXPECT_EQ(exit.report, "Runtime error 100 at LoadSettings.");
       continue;
     }
@@ -76,7 +76,7 @@ TEST_F(SettingsFileTest, AFailedReadEndsTheProgramWithItsErrorAtLoadSettings) {
 }
 
 TEST_F(SettingsFileTest, AFailedSaveEndsTheProgramWithItsErrorAtSaveSettings) {
-  for (const int error : {101, ENOSPC, EACCES}) {
+  for (const int error : {kShortWrite, ENOSPC, EACCES}) {
     SCOPED_TRACE(error);
     backend_.PutRecordFile(kSettingsFileName, SettingsRecord(4, 12));
     backend_.FailRecordWrites(error);

@@ -54,7 +54,7 @@ int SaveInAChild(
     setrlimit(RLIMIT_CORE, &no_core);
     prepare();
     SetRecordWriter(writer);
-    _exit(PosixWriteRecordFile(kName, SettingsRecord(1, 14)));
+    _exit(RecordStoreWrite(PosixRecordFiles(), kName, SettingsRecord(1, 14)));
   }
   int status = 0;
   waitpid(child, &status, 0);

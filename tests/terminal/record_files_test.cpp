@@ -1,6 +1,6 @@
-// The record files on a POSIX file system: only regular files, replaced
-// whole where that keeps the file's identity, written in place elsewhere,
-// nothing left behind by a failure, leftovers of killed saves removed.
+// The record files on a POSIX file system: the contract's table of cases,
+// and what only this store has: links, owners, permissions and access
+// lists, FIFOs, sockets and devices, mounts, locks held in other processes.
 #include "terminal/record_files.h"
 
 #include <fcntl.h>
@@ -22,11 +22,15 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "tests/support/record_store_contract.h"
 #include "tests/support/scratch_directory.h"
 
+using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
 
 namespace {
@@ -38,7 +42,7 @@ constexpr size_t kRecordBytes = 128;
 
 bool Exists(const std::string& name) {
   int error = -1;
-  const bool exists = PosixRecordFileExists(name, error);
+  const bool exists = RecordStoreExists(PosixRecordFiles(), name, error);
   EXPECT_EQ(error, 0) << name;
   return exists;
 }
@@ -50,12 +54,12 @@ struct ReadResult {
 };
 ReadResult Read(const std::string& name = kName) {
   Bytes bytes(kRecordBytes, 0xEE);
-  const int error = PosixReadRecordFile(name, bytes);
+  const int error = RecordStoreRead(PosixRecordFiles(), name, bytes);
   return {error, bytes};
 }
 
 int Save(const Bytes& record) {
-  return PosixWriteRecordFile(kName, record);
+  return RecordStoreWrite(PosixRecordFiles(), kName, record);
 }
 
 class RecordFilesTest : public ::testing::Test {
@@ -67,50 +71,6 @@ class RecordFilesTest : public ::testing::Test {
 
 #define SKIP_UNLESS_UNPRIVILEGED(scope) \
   if (!(scope).ok()) GTEST_SKIP() << "running as root and cannot give it up (seteuid)"
-
-TEST_F(RecordFilesTest, ExistsOpensWithoutCreating) {
-  EXPECT_FALSE(Exists(kName));
-  EXPECT_TRUE(dir_.Entries().empty()) << "RecordFileExists must never create a file";
-
-  WriteFileBytes(kName, {});
-  EXPECT_TRUE(Exists(kName));
-}
-
-TEST_F(RecordFilesTest, ExistsIsFalseForADirectoryAndAReadOnlyFile) {
-  std::filesystem::create_directory(kName);
-  EXPECT_FALSE(Exists(kName));
-
-  WriteFileBytes("READONLY.CFG", SettingsRecord(1, 14));
-  chmod("READONLY.CFG", 0444);
-  UnprivilegedScope scope;
-  SKIP_UNLESS_UNPRIVILEGED(scope);
-  EXPECT_FALSE(Exists("READONLY.CFG"));
-}
-
-TEST_F(RecordFilesTest, WritesTheRecordAsItsBytes) {
-  Bytes record(kRecordBytes, 0);
-  record[0] = 0xFE, record[1] = 0xFF, record[2] = 0x34, record[3] = 0x12, record[127] = 0x80;
-  EXPECT_EQ(Save(record), 0);
-  EXPECT_EQ(ReadFileBytes(kName), record);
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
-}
-
-TEST_F(RecordFilesTest, ReadingTakesTheFirst128BytesOrFailsWith100) {
-  constexpr size_t kSizes[] = {0, 100, 127, 128, 200};
-  for (const size_t size : kSizes) {
-    SCOPED_TRACE(testing::Message() << size << " bytes");
-    Bytes bytes = SettingsRecord(3, 11, -1);
-    bytes.resize(size, 0x55);   // whatever lies behind the record is ignored
-    WriteFileBytes(kName, bytes);
-    const ReadResult read = Read();
-    if (size < kRecordBytes) {
-      EXPECT_EQ(read.error, 100);
-      continue;
-    }
-    EXPECT_EQ(read.error, 0);
-    EXPECT_EQ(read.bytes, SettingsRecord(3, 11, -1));
-  }
-}
 
 TEST_F(RecordFilesTest, ReplacesAnExistingFileWholeKeepingItsMode) {
   WriteFileBytes(kName, Bytes(300, 0x77));
@@ -144,98 +104,26 @@ TEST_F(RecordFilesTest, SavesThroughASymbolicLinkToItsTarget) {
   EXPECT_EQ(ReadFileBytes("elsewhere/new.cfg"), SettingsRecord(2, 15));
 }
 
-// Every failed save gives its error, leaves the old file (or none) as it
-// was and no temporary file behind.
-struct FailedSaveCase {
-  const char* name;
-  RecordWriter writer;
-  bool file_exists;
-  int error;
-};
-
-ssize_t WriteHalf(int fd, const void* data, size_t size) {
-  return write(fd, data, size / 2);
-}
-ssize_t WriteNothing(int, const void*, size_t) {
-  return 0;
-}
-ssize_t DiskFull(int, const void*, size_t) {
-  errno = ENOSPC;
-  return -1;
-}
-
-TEST_F(RecordFilesTest, AWriteThatFailsPartWayLeavesTheOldFile) {
-  const FailedSaveCase kCases[] = {
-      {"half written over an old file", WriteHalf, true, 101},
-      {"nothing written over an old file", WriteNothing, true, 101},
-      {"disk full over an old file", DiskFull, true, ENOSPC},
-      {"half written, no old file", WriteHalf, false, 101},
-      {"disk full, no old file", DiskFull, false, ENOSPC},
-  };
-  const Bytes old_record = SettingsRecord(4, 12, 5);
-  for (const FailedSaveCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(kName);
-    if (c.file_exists) WriteFileBytes(kName, old_record);
-    SetRecordWriter(c.writer);
-    EXPECT_EQ(Save(SettingsRecord(1, 14)), c.error);
-    if (c.file_exists) {
-      EXPECT_EQ(ReadFileBytes(kName), old_record);
-      EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
-    } else {
-      EXPECT_TRUE(dir_.Entries().empty());
-    }
-  }
-}
-
-TEST_F(RecordFilesTest, ADirectoryNamedLikeTheFileFailsTheSave) {
-  std::filesystem::create_directory(kName);
-  EXPECT_EQ(Save(SettingsRecord(1, 14)), EISDIR);
-  EXPECT_TRUE(std::filesystem::is_directory(kName));
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
-}
-
-TEST_F(RecordFilesTest, AFileTheUserMayNotWriteFailsTheSave) {
-  struct Case {
-    const char* name;
-    mode_t directory_mode;
-  };
-  constexpr Case kCases[] = {
-      // The directory is writable: a rename could replace the file, and must not.
-      {"in a writable directory", 0777},
-      {"in a directory the user may not write", 0555},
-  };
+// In a writable directory (the contract's case) a rename could replace a
+// file the user may not write, and must not; in one the user may not
+// write either, the file is no more written in place.
+TEST_F(RecordFilesTest, AFileTheUserMayNotWriteInADirectoryTheUserMayNotWriteFailsTheSave) {
   const Bytes old_record = SettingsRecord(4, 12);
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    chmod(dir_.path().c_str(), 0777);
-    std::filesystem::remove(kName);
-    WriteFileBytes(kName, old_record);
-    chmod(kName, 0444);
-    chmod(dir_.path().c_str(), c.directory_mode);
-    UnprivilegedScope scope;
-    SKIP_UNLESS_UNPRIVILEGED(scope);
-    EXPECT_EQ(Save(SettingsRecord(1, 14)), EACCES);
-    EXPECT_EQ(ReadFileBytes(kName), old_record);
-    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
-  }
-}
-
-// Takes no bytes that would make the file longer, as a full disk does, but
-// rewrites the ones it has.
-ssize_t NoRoomToGrow(int fd, const void* data, size_t size) {
-  struct stat info {};
-  const off_t at = lseek(fd, 0, SEEK_CUR);
-  if (fstat(fd, &info) != 0 || at < 0 || at + static_cast<off_t>(size) > info.st_size) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return write(fd, data, size);
+  WriteFileBytes(kName, old_record);
+  chmod(kName, 0444);
+  chmod(dir_.path().c_str(), 0555);
+  UnprivilegedScope scope;
+  SKIP_UNLESS_UNPRIVILEGED(scope);
+  EXPECT_EQ(Save(SettingsRecord(1, 14)), EACCES);
+  EXPECT_EQ(ReadFileBytes(kName), old_record);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
 }
 
 // Where a new file could not take the old one's place as the same file, the
 // save writes the file itself, as a plain write would, and succeeds: the
-// file keeps its owner, its other names and its place.
+// file keeps its owner, its other names and its place. (A full disk is no
+// such place: the save fails and the old file stays whole, the contract's
+// case.)
 TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
   struct Case {
     const char* name;
@@ -243,16 +131,14 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
     mode_t file_mode;
     mode_t directory_mode;
     const char* second_name;
-    RecordWriter writer;
     bool access_list = false;   // one entry more than the permission bits
   };
   constexpr Case kCases[] = {
-      {"a directory the user may not write", true, 0644, 0555, nullptr, nullptr},
-      {"another user's file open to all", false, 0666, 0777, nullptr, nullptr},
-      {"another user's file in a sticky directory", false, 0666, 01777, nullptr, nullptr},
-      {"a file with a second name", true, 0644, 0777, "OTHER.CFG", nullptr},
-      {"a full disk", true, 0644, 0777, nullptr, NoRoomToGrow},
-      {"a file with an access list", true, 0644, 0777, nullptr, nullptr, true},
+      {"a directory the user may not write", true, 0644, 0555, nullptr},
+      {"another user's file open to all", false, 0666, 0777, nullptr},
+      {"another user's file in a sticky directory", false, 0666, 01777, nullptr},
+      {"a file with a second name", true, 0644, 0777, "OTHER.CFG"},
+      {"a file with an access list", true, 0644, 0777, nullptr, true},
   };
   const bool root = geteuid() == 0;
   for (const Case& c : kCases) {
@@ -278,7 +164,6 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
     struct stat before {};
     ASSERT_EQ(stat(kName, &before), 0);
     chmod(dir_.path().c_str(), c.directory_mode);
-    SetRecordWriter(c.writer);
     {
       UnprivilegedScope scope;
       SKIP_UNLESS_UNPRIVILEGED(scope);
@@ -427,14 +312,6 @@ TEST_F(NonRegularRecordFilesTest, ALinkToASystemDeviceIsNoRecordFile) {
   }
 }
 
-TEST_F(NonRegularRecordFilesTest, ReadingFromADirectoryOrAFifoFailsAtOnce) {
-  MakeFifo(kName);
-  EXPECT_EQ(Read().error, ENXIO);
-  std::filesystem::remove(kName);
-  MakeDirectory(kName);
-  EXPECT_EQ(Read().error, EISDIR);
-}
-
 // A process number that no process has: a child's, once it has ended.
 pid_t EndedProcess() {
   const pid_t child = fork();
@@ -462,20 +339,22 @@ class HeldLock {
   int fd_;
 };
 
-// Temporary files of saves that were killed part-way go at the next save or
-// look at the file, beside it and beside a link's target. A save in
-// progress holds the lock on its file, and that alone keeps it: the process
-// number in the name says nothing, as a process of another pid namespace
-// (a container's first process is 1 there) may have ours, or one that has
-// ended here. Other names stay, and so does another user's file.
-TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
+// Temporary files of saves that were killed part-way go at the next save,
+// beside the file and beside a link's target; a look at the file leaves
+// them. A save in progress holds the lock on its file, and that alone keeps
+// it: the process number in the name says nothing, as a process of another
+// pid namespace (a container's first process is 1 there) may have ours, or
+// one that has ended here. Other names stay, and so does another user's file.
+TEST_F(RecordFilesTest, LeftoversOfEndedSavesBesideALinksTargetAreRemovedAtTheNextSave) {
   struct Case {
     const char* name;
+    bool removes;
     void (*run)();
   };
   constexpr Case kCases[] = {
-      {"a save", [] { EXPECT_EQ(Save(SettingsRecord(1, 14)), 0); }},
-      {"a look", [] { EXPECT_TRUE(Exists(kName)); }},
+      {"a look", false, [] { EXPECT_TRUE(Exists(kName)); }},
+      {"a read", false, [] { EXPECT_EQ(Read().error, 0); }},
+      {"a save", true, [] { EXPECT_EQ(Save(SettingsRecord(1, 14)), 0); }},
   };
   const pid_t ended = EndedProcess();
   const std::vector<std::string> removed = {
@@ -503,6 +382,7 @@ TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
     }
     for (const std::string& name : kept) WriteFileBytes(name, {});
     std::vector<std::string> expected = kept;
+    if (!c.removes) expected.insert(expected.end(), removed.begin(), removed.end());
     std::vector<std::unique_ptr<HeldLock>> locks;
     for (const std::string& name : locked) {
       WriteFileBytes(name, {});
@@ -526,6 +406,7 @@ TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir_.Entries(), expected);
     std::vector<std::string> elsewhere = locked;
+    if (!c.removes) elsewhere.insert(elsewhere.end(), removed.begin(), removed.end());
     elsewhere.push_back("colors.cfg");
     std::sort(elsewhere.begin(), elsewhere.end());
     EXPECT_EQ(ScratchDirectory::EntriesOf("elsewhere"), elsewhere);
@@ -535,6 +416,29 @@ TEST_F(RecordFilesTest, LeftoversOfEndedSavesAreRemovedAtTheNextSaveOrLook) {
 // Two relative links of 3,500 characters each, which the kernel follows one
 // at a time: put together they would be a path longer than the system
 // allows. The record is read and saved through them all the same.
+// While a save writes its temporary file, the file is locked against
+// another open of it (as another process's clean-up opens it), so that
+// clean-up leaves a save in progress alone.
+int lock_while_writing = -1;   // what a second open's lock gave during the write
+ssize_t WriteAndTryTheLock(int fd, const void* data, size_t size) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (other >= 0) {
+    lock_while_writing = flock(other, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    close(other);
+  }
+  return write(fd, data, size);
+}
+
+TEST_F(RecordFilesTest, ASaveHoldsItsTemporaryFileLockedWhileItWrites) {
+  ASSERT_EQ(Save(Bytes(kRecordBytes, 1)), 0);   // a file there: the save goes through a new one
+  lock_while_writing = -1;
+  SetRecordWriter(WriteAndTryTheLock);
+  EXPECT_EQ(Save(Bytes(kRecordBytes, 2)), 0);
+  EXPECT_EQ(lock_while_writing, EWOULDBLOCK) << "the temporary file was not locked while written";
+  EXPECT_EQ(Read().bytes, Bytes(kRecordBytes, 2));
+}
+
 TEST_F(RecordFilesTest, SavesThroughLinksLongerTogetherThanAPath) {
   std::filesystem::create_directory("d");
   std::string walk;   // into "d" and out again: 3,500 characters that lead back here
@@ -570,7 +474,7 @@ TEST_F(RecordFilesTest, AFileMountedOverTheNameIsWrittenInPlace) {
         mount("volume.cfg", kName, nullptr, MS_BIND, nullptr) != 0) {
       _exit(kCannotMount);
     }
-    _exit(PosixWriteRecordFile(kName, SettingsRecord(1, 14)));
+    _exit(RecordStoreWrite(PosixRecordFiles(), kName, SettingsRecord(1, 14)));
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -583,5 +487,68 @@ TEST_F(RecordFilesTest, AFileMountedOverTheNameIsWrittenInPlace) {
   EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(0, 7)) << "the file under the mount changed";
   EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{kName, "volume.cfg"}));
 }
+
+// The contract's cases on this store, each in a scratch directory of its own.
+ssize_t WriteHalf(int fd, const void* data, size_t size) {
+  return write(fd, data, size / 2);
+}
+ssize_t DiskFull(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+class PosixStore : public record_contract::StoreUnderTest {
+ public:
+  ~PosixStore() override { SetRecordWriter(nullptr); }
+
+  RecordFilePrimitives& Store() override { return PosixRecordFiles(); }
+  record_contract::StoreErrors Errors() const override {
+    return {ENOENT, EISDIR, ENXIO, EACCES, ENOSPC};
+  }
+
+  void Put(const std::string& name, const Bytes& bytes) override { WriteFileBytes(name, bytes); }
+  std::optional<Bytes> Contents(const std::string& name) override {
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) {
+      return std::nullopt;
+    }
+    return ReadFileBytes(name);
+  }
+  std::vector<std::string> Names() override { return dir_.Entries(); }
+
+  bool PutDirectory(const std::string& name) override {
+    return std::filesystem::create_directory(name);
+  }
+  // A FIFO: opened, it could wait for ever.
+  std::string DeviceName() override {
+    return mkfifo(record_contract::kName, 0666) == 0 ? record_contract::kName : "";
+  }
+  // Root ignores permission bits: the rest of the case runs as "nobody".
+  bool MakeReadOnly(const std::string& name) override {
+    if (chmod(name.c_str(), 0444) != 0) return false;
+    scope_ = std::make_unique<UnprivilegedScope>();
+    return scope_->ok();
+  }
+  bool FillDisk(bool short_write) override {
+    SetRecordWriter(short_write ? WriteHalf : DiskFull);
+    return true;
+  }
+
+  uint64_t EndedProcess() override { return static_cast<uint64_t>(::EndedProcess()); }
+  std::shared_ptr<void> HoldAsALiveSave(const std::string& name) override {
+    return std::make_shared<HeldLock>(name);
+  }
+
+ private:
+  ScratchDirectory dir_;
+  std::unique_ptr<UnprivilegedScope> scope_;
+};
+
+class PosixContract : public record_contract::RecordStoreContract {};
+TEST_P(PosixContract, Holds) {
+  PosixStore store;
+  GetParam().run(store);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PosixContract, record_contract::ContractCases(),
+                         record_contract::ContractCaseName);
 
 }   // namespace

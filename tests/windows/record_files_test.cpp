@@ -1,20 +1,34 @@
 // The record files on a Windows file system (Wine's, in CI), each test in a
-// fresh working directory.
+// fresh working directory: the contract's table of cases, and what only
+// this store has: attributes, hard links, devices by name, processes.
 #include "windows/record_files.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/record_store_contract.h"
 
 using namespace quarnelbrook::detail;
 
 namespace {
 
-constexpr int kShortRead = 100;
+bool RecordFileExists(std::string_view name, int& error) {
+  return RecordStoreExists(WindowsRecordFiles(), name, error);
+}
+int ReadRecordFile(std::string_view name, std::span<uint8_t> record) {
+  return RecordStoreRead(WindowsRecordFiles(), name, record);
+}
+int WriteRecordFile(std::string_view name, std::span<const uint8_t> record) {
+  return RecordStoreWrite(WindowsRecordFiles(), name, record);
+}
 
 std::vector<uint8_t> Record(uint8_t first) {
   std::vector<uint8_t> record(128, 0);
@@ -57,18 +71,19 @@ std::vector<std::wstring> Entries() {
   return names;
 }
 
-class RecordFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A fresh working directory, removed with what is in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     directory_ = std::wstring(temp) + L"qb_record_" + std::to_wstring(GetCurrentProcessId()) +
-                 L"_" + std::to_wstring(GetTickCount64());
-    ASSERT_TRUE(CreateDirectoryW(directory_.c_str(), nullptr));
+                 L"_" + std::to_wstring(GetTickCount64()) + L"_" + std::to_wstring(made_++);
+    EXPECT_TRUE(CreateDirectoryW(directory_.c_str(), nullptr));
     GetCurrentDirectoryW(MAX_PATH, before_);
-    ASSERT_TRUE(SetCurrentDirectoryW(directory_.c_str()));
+    EXPECT_TRUE(SetCurrentDirectoryW(directory_.c_str()));
   }
-  void TearDown() override {
+  ~ScratchFolder() {
     for (const std::wstring& name : Entries()) {
       SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (!DeleteFileW(name.c_str())) RemoveDirectoryW(name.c_str());
@@ -77,24 +92,19 @@ class RecordFilesTest : public ::testing::Test {
     RemoveDirectoryW(directory_.c_str());
   }
 
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+ private:
+  static inline unsigned made_ = 0;
   std::wstring directory_;
   wchar_t before_[MAX_PATH]{};
 };
 
-TEST_F(RecordFilesTest, WritesANewFileAndReadsItBack) {
-  int error = -1;
-  EXPECT_FALSE(RecordFileExists("REC.CFG", error));
-  EXPECT_EQ(error, 0);
-  std::array<uint8_t, 128> read{};
-  EXPECT_EQ(ReadRecordFile("REC.CFG", read), ERROR_FILE_NOT_FOUND);
-
-  EXPECT_EQ(WriteRecordFile("REC.CFG", Record(3)), 0);
-  EXPECT_TRUE(RecordFileExists("REC.CFG", error));
-  EXPECT_EQ(error, 0);
-  EXPECT_EQ(ReadRecordFile("REC.CFG", read), 0);
-  EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.end()), Record(3));
-  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"REC.CFG"}) << "no temporary file stays";
-}
+class RecordFilesTest : public ::testing::Test {
+ protected:
+  ScratchFolder folder_;
+};
 
 TEST_F(RecordFilesTest, AReplacedFileHoldsExactlyTheRecordAndKeepsItsAttributes) {
   Put(L"REC.CFG", std::vector<uint8_t>(300, 0x11));
@@ -113,29 +123,17 @@ TEST_F(RecordFilesTest, AFileWithTwoNamesIsWrittenInPlace) {
   EXPECT_EQ(Contents(L"OTHER.CFG"), Record(9)) << "the other name still names the same file";
 }
 
-TEST_F(RecordFilesTest, WhatIsNoRecordFileIsRefusedAndLeftAlone) {
+// Devices by name, wherever the name points: never opened. (A directory,
+// a short file and a read-only one are the contract's cases.)
+TEST_F(RecordFilesTest, ADeviceNameIsRefusedAndLeftAlone) {
   std::array<uint8_t, 128> read{};
   int error = -1;
-  ASSERT_TRUE(CreateDirectoryW(L"DIR.CFG", nullptr));
-  EXPECT_FALSE(RecordFileExists("DIR.CFG", error));
-  EXPECT_EQ(ReadRecordFile("DIR.CFG", read), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(WriteRecordFile("DIR.CFG", Record(1)), ERROR_ACCESS_DENIED);
-  EXPECT_TRUE(GetFileAttributesW(L"DIR.CFG") & FILE_ATTRIBUTE_DIRECTORY);
-
   for (const char* device : {"NUL", "CON", "nul.cfg"}) {
     EXPECT_FALSE(RecordFileExists(device, error)) << device;
     EXPECT_EQ(ReadRecordFile(device, read), ERROR_NOT_SUPPORTED) << device;
     EXPECT_EQ(WriteRecordFile(device, Record(1)), ERROR_NOT_SUPPORTED) << device;
   }
-
-  Put(L"SHORT.CFG", std::vector<uint8_t>(127, 1));
-  EXPECT_EQ(ReadRecordFile("SHORT.CFG", read), kShortRead);
-
-  Put(L"RO.CFG", Record(2));
-  ASSERT_TRUE(SetFileAttributesW(L"RO.CFG", FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(RecordFileExists("RO.CFG", error));
-  EXPECT_EQ(WriteRecordFile("RO.CFG", Record(5)), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Contents(L"RO.CFG"), Record(2));
+  EXPECT_EQ(Entries(), std::vector<std::wstring>{});
 }
 
 // A process that runs, suspended, for as long as the test needs one.
@@ -196,5 +194,85 @@ TEST_F(RecordFilesTest, LeftoversOfKilledSavesGoAndALiveSavesFileStays) {
   EXPECT_EQ(Entries().size(), 2u) << "the killed saves' files are gone, the other name stays";
   EXPECT_EQ(Contents(L"REC.CFG"), Record(9));
 }
+
+// The contract's cases on this store.
+BOOL WriteHalf(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  return WriteFile(file, data, size / 2, written, nullptr);
+}
+BOOL DiskFull(HANDLE, const void*, DWORD, DWORD* written) {
+  *written = 0;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+std::wstring Wide(const std::string& name) {
+  return std::wstring(name.begin(), name.end());
+}
+
+class WindowsStore : public record_contract::StoreUnderTest {
+ public:
+  ~WindowsStore() override { SetRecordWriter(nullptr); }
+
+  RecordFilePrimitives& Store() override { return WindowsRecordFiles(); }
+  record_contract::StoreErrors Errors() const override {
+    return {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_NOT_SUPPORTED, ERROR_ACCESS_DENIED,
+            ERROR_DISK_FULL};
+  }
+
+  void Put(const std::string& name, const record_contract::Bytes& bytes) override {
+    ::Put(Wide(name).c_str(), bytes);
+  }
+  std::optional<record_contract::Bytes> Contents(const std::string& name) override {
+    // Asked with no access: a directory opens too, and a device says what it is.
+    const HANDLE file = CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(file, &info) &&
+                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(file);
+    if (!regular) return std::nullopt;
+    return ::Contents(Wide(name).c_str());
+  }
+  std::vector<std::string> Names() override {
+    std::vector<std::string> names;
+    for (const std::wstring& name : Entries()) names.emplace_back(name.begin(), name.end());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  bool PutDirectory(const std::string& name) override {
+    return CreateDirectoryW(Wide(name).c_str(), nullptr) != 0;
+  }
+  std::string DeviceName() override { return "NUL"; }
+  bool MakeReadOnly(const std::string& name) override {
+    return SetFileAttributesW(Wide(name).c_str(), FILE_ATTRIBUTE_READONLY) != 0;
+  }
+  bool FillDisk(bool short_write) override {
+    SetRecordWriter(short_write ? WriteHalf : DiskFull);
+    return true;
+  }
+
+  // Windows gives out process numbers in multiples of four.
+  uint64_t EndedProcess() override { return 4294967294u; }
+  std::shared_ptr<void> HoldAsALiveSave(const std::string& name) override {
+    const HANDLE held = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(held, INVALID_HANDLE_VALUE) << name;
+    return std::shared_ptr<void>(held, [](void* handle) { CloseHandle(handle); });
+  }
+
+ private:
+  ScratchFolder folder_;
+};
+
+class WindowsContract : public record_contract::RecordStoreContract {};
+TEST_P(WindowsContract, Holds) {
+  WindowsStore store;
+  GetParam().run(store);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsContract, record_contract::ContractCases(),
+                         record_contract::ContractCaseName);
 
 }   // namespace

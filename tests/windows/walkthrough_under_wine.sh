@@ -73,6 +73,8 @@ wait_for() {
     fi
     sleep 0.1
   done
+  echo "the screen read last:"
+  cat "$work/screen" 2>/dev/null || echo "(none: the probe could not read the console)"
   fail "the screen never showed \"$1\""
 }
 

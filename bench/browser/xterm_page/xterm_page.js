@@ -9,7 +9,6 @@
 (function () {
   const COLUMNS = 80;
   const ROWS = 25;
-  const STORAGE_PREFIX = 'quarnelbrook/';
 
   // ---------------------------------------------------------------------------
   // The terminal, in the PC's colours: xterm.js's colour n is the PC colour
@@ -152,22 +151,6 @@
     }
   }
 
-  // ---------------------------------------------------------------------------
-  // The program's record files, in the storage as the page keeps them.
-  const hexOf = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-  const recordFileExists = (name) => localStorage.getItem(STORAGE_PREFIX + name) !== null;
-  function readRecordFile(name, record) {
-    const stored = localStorage.getItem(STORAGE_PREFIX + name);
-    if (stored === null) return -1;
-    if (!/^([0-9a-fA-F]{2})*$/.test(stored) || stored.length < 2 * record.length) return 100;
-    for (let i = 0; i < record.length; ++i) record[i] = parseInt(stored.substr(2 * i, 2), 16);
-    return 0;
-  }
-  function writeRecordFile(name, record) {
-    localStorage.setItem(STORAGE_PREFIX + name, hexOf(record));
-    return 0;
-  }
-
   let ended = null;
   const sounds = [];
 
@@ -181,20 +164,21 @@
     printErr: (text) => console.warn(text),
     qbConsole: {
       show,
-      takeKey: () => (keys.length > 0 ? keys.shift() : -1),
+      // Keys are typed by hand here: each one's paste is 0.
+      keyWaiting: () => keys.length > 0,
+      takeKey: () => keys.shift(),
       waitForKey() {
+        if (keys.length > 0) return Promise.resolve(keys.shift());
         return new Promise((resolve) => { keyWaiter = resolve; });
       },
       wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
       bell: () => sounds.push({ kind: 'bell' }),
       startTone: (hz) => sounds.push({ kind: 'tone', hz }),
       stopTone() {},
-      toneLeftOut: () => false,
-      recordFileExists,
-      readRecordFile,
-      writeRecordFile,
       ended(code, report) { ended = { code, report }; },
     },
+    // The program's record files, in the storage as the page keeps them.
+    qbRecordFiles: window.qbRecordStorage(() => localStorage),
   };
 
   window.qbPage = {

@@ -1,4 +1,5 @@
-// The terminal backend's hook, where the terminal is built.
+// The terminal's hook in the testing component (qb_testing_hook in
+// terminal/CMakeLists.txt compiles it there).
 #include "terminal/escape_wait.h"
 #include "testing/testing.h"
 

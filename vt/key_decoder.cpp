@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "vt/key_decoder.h"
 
 #include <utility>
 
@@ -23,9 +23,9 @@ bool InSequence(uint8_t byte) {
 // Modifier bits of the xterm parameter (parameter - 1), and rxvt's finals.
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
-uint8_t ScanCodeOf(PcKey key, int modifiers) {
-  return detail::ScanCodeOf(key, (modifiers & kShift) != 0, (modifiers & kCtrl) != 0,
-                            (modifiers & (kAlt | kMeta)) != 0);
+uint8_t ScanCodeWithModifiers(PcKey key, int modifiers) {
+  return ScanCodeOf(key, (modifiers & kShift) != 0, (modifiers & kCtrl) != 0,
+                    (modifiers & (kAlt | kMeta)) != 0);
 }
 
 // CSI or SS3 with a letter final: arrows, Home/End, F1-F4.
@@ -157,7 +157,7 @@ constexpr Reading Extended(uint8_t scan_code) {
   return {Reading::kExtended, scan_code};
 }
 Reading ExtendedKey(PcKey key, int modifiers) {
-  return key == kNoKey ? kNothing : Extended(ScanCodeOf(key, modifiers));
+  return key == kNoKey ? kNothing : Extended(ScanCodeWithModifiers(key, modifiers));
 }
 
 bool IsCsi(const Sequence& s) {

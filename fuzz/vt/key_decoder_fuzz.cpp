@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/fuzz_support.h"
-#include "terminal/key_decoder.h"
+#include "vt/key_decoder.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;

@@ -8,7 +8,7 @@
 // `rowsElement` gets the rows; `cursorElement` and `newsElement` (a polite
 // live region) get the cursor's place and the news. `unicodeOfPc` maps the
 // PC's codes to characters.
-window.qbScreenText = function makeScreenText({ rowsElement, cursorElement, newsElement, unicodeOfPc }) {
+window.qbTextLayer = function makeTextLayer({ rowsElement, cursorElement, newsElement, unicodeOfPc }) {
   const COLUMNS = 80;
   const ROWS = 25;
   const MESSAGE_ROWS = [23, 24];   // the error line and the prompt line
@@ -98,6 +98,14 @@ window.qbScreenText = function makeScreenText({ rowsElement, cursorElement, news
     return chosen.toString().split('\n').map((line) => line.replace(/ +$/, '')).join('\n')
       .replace(/\n+$/, '');
   }
+
+  // Ctrl+C on a selection of the screen copies its lines so.
+  document.addEventListener('copy', (e) => {
+    const text = selection();
+    if (text === '' || !e.clipboardData) return;
+    e.preventDefault();
+    e.clipboardData.setData('text/plain', text);
+  });
 
   return { update, tell, layout, selection };
 };

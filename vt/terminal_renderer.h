@@ -10,27 +10,9 @@
 #include <string_view>
 
 #include "console/screen_model.h"
+#include "vt/terminal_traits.h"
 
 namespace quarnelbrook::detail {
-
-// The terminal's alternate character set: the sequences that switch to it
-// and back (and the one that makes it ready, where needed), and for each
-// character that names a glyph of the VT100 line-drawing set ('q' a line,
-// 'l' a corner, 'a' a shade ...) the byte that shows it there, 0 for none.
-struct AlternateCharset {
-  std::string enter, leave, enable;
-  std::array<char, 128> glyphs{};
-};
-
-// What the terminal can do, as its description and the environment say.
-struct TerminalTraits {
-  int colors = 16;              // below 8 monochrome; 8: bold stands in for bright text
-  bool direct_color = false;    // 24-bit colour: the PC's own palette
-  bool utf8 = true;             // glyphs as UTF-8, else the alternate set and ASCII stand-ins
-  bool erase_in_color = true;   // erasing fills with the current background
-  bool erase_runs = true;       // has "erase n characters"
-  AlternateCharset acs;         // lines and blocks where there is no UTF-8
-};
 
 // The smallest terminal the screen is shown on; rows 1-24 show on 24 rows.
 inline constexpr int kMinTerminalColumns = 80;
@@ -83,16 +65,16 @@ class TerminalRenderer {
   void Draw(const ScreenModel& screen, int shown_rows, bool place_cursor, std::string& out);
   std::string RenderUpdate(const ScreenModel& screen, int columns, int rows, bool place_cursor);
   int CleanLineRow(int cursor_row) const;
-  void Show(size_t i, const Cell& cell);
+  void RecordShown(size_t i, const Cell& cell);
   void RenderRow(const ScreenModel& screen, int row, std::string& out);
-  int ChangedCells(const ScreenModel& screen, int rows) const;
-  static uint8_t MostCommonBlank(const ScreenModel& screen, int rows);
-  void EraseScreen(uint8_t attribute, int rows, std::string& out);
-  void PaintBorder(uint8_t color, int rows, std::string& out);
-  void PlaceCursor(const ScreenModel& screen, int rows, std::string& out);
+  int ChangedCells(const ScreenModel& screen, int shown_rows) const;
+  static uint8_t MostCommonBlank(const ScreenModel& screen, int shown_rows);
+  void EraseScreen(uint8_t attribute, int shown_rows, std::string& out);
+  void PaintBorder(uint8_t color, int shown_rows, std::string& out);
+  void PlaceCursor(const ScreenModel& screen, int shown_rows, std::string& out);
   void MoveTo(int column, int row, std::string& out);
-  std::string Horizontal(int from, int to, int row, bool rewrite, bool& acs_on) const;
-  std::string Move(Place from, Place to, bool rewrite, bool& acs_on) const;
+  std::string WayAlongRow(int from, int to, int row, bool rewrite, bool& acs_on) const;
+  std::string WayBetween(Place from, Place to, bool rewrite, bool& acs_on) const;
   void SetPen(const Pen& pen, std::string& out);
   void AppendGlyph(uint8_t ch, bool& acs_on, std::string& out) const;
   void PutControl(std::string_view control, std::string& out);
@@ -114,7 +96,7 @@ class TerminalRenderer {
   std::array<std::array<uint8_t, 16>, kScreenRows> blanks_{};
   int columns_ = 0;
   int rows_ = 0;
-  bool notice_ = false;
+  bool showing_notice_ = false;
   int notice_rows_ = 0;
   bool drawn_ = false;          // anything sent yet
   int placed_cursor_row_ = 0;   // the model's cursor row as last shown

@@ -2,65 +2,26 @@
 // screens, terminal sizes and terminal kinds, the update from the first
 // screen to the second must leave the terminal showing exactly the second:
 // every cell's character and colours, the border colour everywhere beyond
-// the grid, and the cursor. Byte counts are the other renderer tests' job.
+// the grid, and the cursor. The emulator lacks what the kind of terminal
+// lacks (erasing in colour, erasing n characters), so an erase sent to a
+// terminal that cannot do it shows. Byte counts are the other renderer
+// tests' job.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/screen_model.h"
-#include "terminal/terminal_renderer.h"
-#include "tests/support/vterm_pc_color.h"
+#include "tests/support/vterm_screen.h"
+#include "vt/terminal_renderer.h"
 
 using namespace quarnelbrook;
 using namespace quarnelbrook::detail;
+using vterm_pc::Emulator;
+using vterm_pc::ShowsExactly;
 
 namespace {
-
-// A terminal of its own size, in the modes the tty session sets up.
-class Emulator {
- public:
-  Emulator(int columns, int rows) : vterm_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
-    callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_ = value->boolean;
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-    Feed("\x1b[?7l");   // no auto-wrap, as the session sets up
-  }
-  ~Emulator() { vterm_free(vterm_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void Feed(const std::string& bytes) {
-    vterm_input_write(vterm_, bytes.data(), bytes.size());
-    vterm_screen_flush_damage(screen_);
-  }
-
-  VTermScreenCell CellAt(int column, int row) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  VTermPos Cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
-    return pos;
-  }
-  bool CursorVisible() const { return cursor_; }
-
- private:
-  VTerm* vterm_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-  bool cursor_ = true;
-};
 
 // Screens with the shapes programs make: filled backgrounds, runs of text
 // and of blanks in one colour, single cells of any code, a border, a cursor.
@@ -159,56 +120,6 @@ TerminalKind Kind(int which) {
   }
 }
 
-// Adds a failure for every way the terminal differs from `screen`; true
-// when it shows it exactly.
-bool ShowsExactly(const Emulator& terminal, const ScreenModel& screen, int columns, int rows) {
-  int faults = 0;
-  auto fault = [&](const std::string& what) {
-    if (++faults <= 5) ADD_FAILURE() << what;
-  };
-  const int shown_rows = std::min(rows, kScreenRows);
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      const VTermScreenCell cell = terminal.CellAt(column, row);
-      const char32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-      const int text = vterm_pc::PcColorOf(cell.fg, true);
-      const int background = vterm_pc::PcColorOf(cell.bg, false);
-      const std::string where = std::to_string(column) + "," + std::to_string(row);
-      if (column > kScreenColumns || row > kScreenRows) {
-        if (ch != U' ' || background != screen.border_color) {
-          fault("border cell " + where + ": character U+" + std::to_string(ch) + ", background " +
-                std::to_string(background) + ", border " + std::to_string(screen.border_color));
-        }
-        continue;
-      }
-      if (row > shown_rows) continue;
-      const Cell& want = screen.At(column, row);
-      const char32_t want_ch = (want.ch == ' ' || want.ch == 0) ? U' ' : UnicodeOfPc(want.ch);
-      const bool blank = want_ch == U' ' || want_ch == U'\u00A0';
-      if (ch != want_ch || background != BackgroundOf(want.attribute) ||
-          (!blank && text != TextColorOf(want.attribute)) ||
-          (cell.attrs.blink != 0) != BlinkOf(want.attribute)) {
-        fault("cell " + where + ": U+" + std::to_string(ch) + " text " + std::to_string(text) +
-              " background " + std::to_string(background) + " blink " +
-              std::to_string(cell.attrs.blink) + ", expected U+" + std::to_string(want_ch) +
-              " attribute " + std::to_string(want.attribute));
-      }
-    }
-  }
-  const VTermPos cursor = terminal.Cursor();
-  if (screen.cursor_y <= shown_rows) {
-    if (!terminal.CursorVisible() || cursor.col + 1 != screen.cursor_x ||
-        cursor.row + 1 != screen.cursor_y) {
-      fault("cursor at " + std::to_string(cursor.col + 1) + "," + std::to_string(cursor.row + 1) +
-            (terminal.CursorVisible() ? "" : " hidden") + ", expected " +
-            std::to_string(screen.cursor_x) + "," + std::to_string(screen.cursor_y));
-    }
-  } else if (terminal.CursorVisible()) {
-    fault("the cursor on row 25 shows on a terminal of 24 rows");
-  }
-  return faults == 0;
-}
-
 TEST(RendererPropertyTest, AnUpdateFromOneScreenToAnotherShowsExactlyTheSecond) {
   constexpr uint32_t kSeed = 20261225;
   constexpr int kPairs = 400;
@@ -222,7 +133,8 @@ TEST(RendererPropertyTest, AnUpdateFromOneScreenToAnotherShowsExactlyTheSecond) 
     const ScreenModel first = maker.First();
     const ScreenModel second = maker.Next(first);
 
-    Emulator terminal(columns, rows);
+    // A terminal of the kind the traits describe.
+    Emulator terminal(columns, rows, {!kind.traits.erase_in_color, !kind.traits.erase_runs});
     // Whatever the terminal showed before the program: the first draw must
     // cover all of it.
     terminal.Feed("\x1b[41;33mleft over\x1b[12;100Hby the shell\x1b[0m\x1b[30;5H$ ");

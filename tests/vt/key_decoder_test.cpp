@@ -1,5 +1,5 @@
 // The key decoder: terminal bytes to PC key codes, whole and byte by byte.
-#include "terminal/key_decoder.h"
+#include "vt/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +165,9 @@ const Group kGroups[] = {
           {}},
          {"lock modifiers change nothing", "\x1b[99;69u\x1b[99;133u", {3, 3}},
          {"xterm's modifyOtherKeys", "\x1b[27;5;99~\x1b[27;3;120~\x1b[27;1;27~", {3, 0, 45, 27}},
+         {"modifyOtherKeys with Shift: Shift+Tab, Shift+a",
+          "\x1b[27;2;9~\x1b[27;2;97~",
+          {0, 15, 'A'}},
          {"the answer to the question is no key", "\x1b[?1u\x1b[?0ua", {'a'}},
          {"arrows and function keys keep their forms",
           "\x1b[A\x1b[1;5D\x1b[15~\x1b[P",

@@ -1,4 +1,4 @@
-#include "terminal/terminal_renderer.h"
+#include "vt/terminal_renderer.h"
 
 #include <algorithm>
 #include <string_view>
@@ -121,9 +121,9 @@ TerminalRenderer::TerminalRenderer(TerminalTraits traits) : traits_(std::move(tr
   if (traits_.utf8 || acs.enter.empty() || acs.leave.empty()) return;
   for (const AcsGlyph& glyph : kAcsGlyphs) {
     for (const char* name = glyph.names; *name != '\0'; ++name) {
-      const char shown = acs.glyphs[static_cast<size_t>(*name)];
-      if (shown != 0) {
-        acs_of_pc_[glyph.pc] = shown;
+      const char acs_byte = acs.glyphs[static_cast<size_t>(*name)];
+      if (acs_byte != 0) {
+        acs_of_pc_[glyph.pc] = acs_byte;
         uses_acs_ = true;
         break;
       }
@@ -147,7 +147,7 @@ void TerminalRenderer::Invalidate() {
 
 // What the terminal shows at `i` from now on, with the count of blanks the
 // clean line is found by.
-void TerminalRenderer::Show(size_t i, const Cell& cell) {
+void TerminalRenderer::RecordShown(size_t i, const Cell& cell) {
   auto& blanks = blanks_[i / kScreenColumns];
   if (IsBlank(shown_[i])) --blanks[BackgroundOf(shown_[i].attribute)];
   if (IsBlank(cell)) ++blanks[BackgroundOf(cell.attribute)];
@@ -166,8 +166,8 @@ std::string TerminalRenderer::RenderUpdate(const ScreenModel& screen, int column
   columns_ = columns;
   rows_ = rows;
   if (columns < kMinTerminalColumns || rows < kMinTerminalRows) {
-    if (!notice_ || resized) {
-      notice_ = true;
+    if (!showing_notice_ || resized) {
+      showing_notice_ = true;
       Invalidate();
       out = Notice(columns, rows);
       cursor_hidden_ = false;
@@ -175,8 +175,8 @@ std::string TerminalRenderer::RenderUpdate(const ScreenModel& screen, int column
     }
     return out;
   }
-  if (notice_ || resized) {
-    notice_ = false;
+  if (showing_notice_ || resized) {
+    showing_notice_ = false;
     Invalidate();
   }
   const int shown_rows = std::min(rows, kScreenRows);
@@ -207,7 +207,7 @@ std::string TerminalRenderer::RenderUpdate(const ScreenModel& screen, int column
 // The row of the clean line; one past the bottom: scroll. `cursor_row` is
 // the model's cursor row where the terminal shows the cursor, else 0.
 int TerminalRenderer::CleanLineRow(int cursor_row) const {
-  if (notice_) return notice_rows_ + 1;
+  if (showing_notice_) return notice_rows_ + 1;
   const int shown_rows = std::min(rows_, kScreenRows);
   // Blanks in the colour of most blanks are empty; any other cell shows.
   std::array<int, 16> blanks{};
@@ -242,10 +242,10 @@ std::string TerminalRenderer::RenderAndLeave(const ScreenModel& screen, int colu
   if (!drawn_) return out;
   out += "\x1b[0m";   // before the erase, and before a line feed that scrolls
   pen_known_ = false;
-  const bool cursor_shown = !notice_ && screen.cursor_y <= std::min(rows_, kScreenRows);
+  const bool cursor_shown = !showing_notice_ && screen.cursor_y <= std::min(rows_, kScreenRows);
   const int row = CleanLineRow(cursor_shown ? screen.cursor_y : 0);
   bool acs_on = false;
-  out += Move({cursor_column_, cursor_row_}, {1, std::min(row, rows_)}, false, acs_on);
+  out += WayBetween({cursor_column_, cursor_row_}, {1, std::min(row, rows_)}, false, acs_on);
   if (row > rows_) out += "\n";
   out += "\x1b[J";
   cursor_column_ = 0;   // the terminal is the next program's now
@@ -256,11 +256,11 @@ std::string TerminalRenderer::RenderAndLeave(const ScreenModel& screen, int colu
 void TerminalRenderer::Draw(const ScreenModel& screen, int shown_rows, bool place_cursor,
                             std::string& out) {
   for (int row = 1; row <= shown_rows; ++row) {
-    uint64_t& shown = shown_stamps_[static_cast<size_t>(row - 1)];
+    uint64_t& shown_stamp = shown_stamps_[static_cast<size_t>(row - 1)];
     const uint64_t stamp = screen.row_stamps[static_cast<size_t>(row - 1)];
-    if (shown == stamp) continue;
+    if (shown_stamp == stamp) continue;
     RenderRow(screen, row, out);
-    shown = stamp;
+    shown_stamp = stamp;
   }
   if ((columns_ > kScreenColumns || rows_ > kScreenRows) && border_ != screen.border_color) {
     PaintBorder(screen.border_color, shown_rows, out);
@@ -269,9 +269,9 @@ void TerminalRenderer::Draw(const ScreenModel& screen, int shown_rows, bool plac
   PutControl("", out);   // each update leaves the terminal in its ordinary set
 }
 
-int TerminalRenderer::ChangedCells(const ScreenModel& screen, int rows) const {
+int TerminalRenderer::ChangedCells(const ScreenModel& screen, int shown_rows) const {
   int changed = 0;
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = 1; row <= shown_rows; ++row) {
     const size_t r = static_cast<size_t>(row - 1);
     if (shown_stamps_[r] == screen.row_stamps[r]) continue;
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -283,9 +283,9 @@ int TerminalRenderer::ChangedCells(const ScreenModel& screen, int rows) const {
 }
 
 // The colour of most of the screen's blanks: the one to erase in.
-uint8_t TerminalRenderer::MostCommonBlank(const ScreenModel& screen, int rows) {
+uint8_t TerminalRenderer::MostCommonBlank(const ScreenModel& screen, int shown_rows) {
   std::array<int, 256> count{};
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = 1; row <= shown_rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = screen.At(column, row);
       if (IsBlank(cell)) ++count[cell.attribute];
@@ -294,12 +294,12 @@ uint8_t TerminalRenderer::MostCommonBlank(const ScreenModel& screen, int rows) {
   return static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 
-void TerminalRenderer::EraseScreen(uint8_t attribute, int rows, std::string& out) {
+void TerminalRenderer::EraseScreen(uint8_t attribute, int shown_rows, std::string& out) {
   SetPen(PenOf(attribute), out);
   PutControl("\x1b[2J", out);
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = 1; row <= shown_rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      Show(Index(column, row), Cell{' ', attribute});
+      RecordShown(Index(column, row), Cell{' ', attribute});
     }
   }
   shown_stamps_.fill(kUnknownRow);
@@ -307,7 +307,7 @@ void TerminalRenderer::EraseScreen(uint8_t attribute, int rows, std::string& out
 }
 
 void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string& out) {
-  const bool erase = traits_.erase_runs && traits_.erase_in_color;
+  const bool erases_runs = traits_.erase_runs && traits_.erase_in_color;
   int column = 1;
   while (column <= kScreenColumns) {
     const Cell& cell = screen.At(column, row);
@@ -316,7 +316,7 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
       ++column;
       continue;
     }
-    if (erase && IsBlank(cell)) {
+    if (erases_runs && IsBlank(cell)) {
       // A run of blanks in one colour, ending at its last cell that changed.
       int end = column;
       int last_changed = column;
@@ -335,10 +335,11 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
         erase_bytes.clear();
         AppendControl(last_changed - column + 1, 'X', erase_bytes);
       }
-      // Spaces leave the cursor after the run, an erase at its start: where
-      // more of the row follows, the way on to it counts too.
-      int written = last_changed - column + 1;
-      int erased = static_cast<int>(erase_bytes.size());
+      // The bytes of each way. Spaces leave the cursor after the run, an
+      // erase at its start: where more of the row follows, the way on to it
+      // counts too.
+      int write_cost = last_changed - column + 1;
+      int erase_cost = static_cast<int>(erase_bytes.size());
       int next = last_changed + 1;
       while (next <= kScreenColumns && known_[Index(next, row)] &&
              shown_[Index(next, row)] == screen.At(next, row)) {
@@ -346,16 +347,17 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
       }
       if (!to_row_end && next <= kScreenColumns) {
         bool acs_on = false;
-        erased += static_cast<int>(Move({column, row}, {next, row}, false, acs_on).size());
-        written +=
-            static_cast<int>(Move({last_changed + 1, row}, {next, row}, false, acs_on).size());
+        erase_cost +=
+            static_cast<int>(WayBetween({column, row}, {next, row}, false, acs_on).size());
+        write_cost += static_cast<int>(
+            WayBetween({last_changed + 1, row}, {next, row}, false, acs_on).size());
       }
-      if (erased < written) {
+      if (erase_cost < write_cost) {
         MoveTo(column, row, out);
         SetPen(PenOf(cell.attribute), out);
         PutControl(erase_bytes, out);
         const int last = to_row_end ? kScreenColumns : last_changed;
-        for (int c = column; c <= last; ++c) Show(Index(c, row), Cell{' ', cell.attribute});
+        for (int c = column; c <= last; ++c) RecordShown(Index(c, row), Cell{' ', cell.attribute});
         column = last + 1;
         continue;
       }
@@ -363,14 +365,14 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
     MoveTo(column, row, out);
     SetPen(PenOf(cell.attribute), out);
     AppendGlyph(cell.ch, acs_on_, out);
-    Show(i, cell);
+    RecordShown(i, cell);
     // With auto-wrap off the cursor stays put in the last column.
     cursor_column_ = column < columns_ ? column + 1 : 0;
     ++column;
   }
 }
 
-void TerminalRenderer::PaintBorder(uint8_t color, int rows, std::string& out) {
+void TerminalRenderer::PaintBorder(uint8_t color, int shown_rows, std::string& out) {
   const Pen pen{7, static_cast<uint8_t>(traits_.colors < 8 ? 0 : color), false};
   auto fill = [&](int width) {
     SetPen(pen, out);
@@ -382,7 +384,7 @@ void TerminalRenderer::PaintBorder(uint8_t color, int rows, std::string& out) {
     }
   };
   if (columns_ > kScreenColumns) {
-    for (int row = 1; row <= rows; ++row) {
+    for (int row = 1; row <= shown_rows; ++row) {
       MoveTo(kScreenColumns + 1, row, out);
       fill(columns_ - kScreenColumns);
     }
@@ -394,8 +396,8 @@ void TerminalRenderer::PaintBorder(uint8_t color, int rows, std::string& out) {
   border_ = color;
 }
 
-void TerminalRenderer::PlaceCursor(const ScreenModel& screen, int rows, std::string& out) {
-  if (screen.cursor_y > rows) {   // on row 25 of a 24-row terminal
+void TerminalRenderer::PlaceCursor(const ScreenModel& screen, int shown_rows, std::string& out) {
+  if (screen.cursor_y > shown_rows) {   // on row 25 of a 24-row terminal
     if (!cursor_hidden_) PutControl("\x1b[?25l", out);
     cursor_hidden_ = true;
     return;
@@ -410,7 +412,7 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
   if (column == cursor_column_ && row == cursor_row_) return;
   PutControl("", out);   // a move starts in the ordinary set
   bool acs_on = false;
-  out += Move({cursor_column_, cursor_row_}, {column, row}, true, acs_on);
+  out += WayBetween({cursor_column_, cursor_row_}, {column, row}, true, acs_on);
   acs_on_ = acs_on;
   cursor_column_ = column;
   cursor_row_ = row;
@@ -420,8 +422,8 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
 // CR, BS, the relative and the column moves, or, with `rewrite`, the cells
 // in between written again where they show in the current colours.
 // `acs_on` tells whether they leave the alternate set on.
-std::string TerminalRenderer::Horizontal(int from, int to, int row, bool rewrite,
-                                         bool& acs_on) const {
+std::string TerminalRenderer::WayAlongRow(int from, int to, int row, bool rewrite,
+                                          bool& acs_on) const {
   acs_on = false;
   if (from == to) return "";
   std::string best;
@@ -462,7 +464,7 @@ std::string TerminalRenderer::Horizontal(int from, int to, int row, bool rewrite
 // the row (a line feed or more, CR LF, the relative and the row moves) and
 // then the shortest way along it. Output processing is off, so a line feed
 // only moves down; the target row exists, so it never scrolls.
-std::string TerminalRenderer::Move(Place from, Place to, bool rewrite, bool& acs_on) const {
+std::string TerminalRenderer::WayBetween(Place from, Place to, bool rewrite, bool& acs_on) const {
   acs_on = false;
   if (from.column == to.column && from.row == to.row && from.column != 0) return "";
   std::string best = "\x1b[";
@@ -476,7 +478,7 @@ std::string TerminalRenderer::Move(Place from, Place to, bool rewrite, bool& acs
   auto consider = [&](std::string way, int column) {
     if (way.size() >= best.size()) return;
     bool leaves_acs_on = false;
-    way += Horizontal(column, to.column, to.row, rewrite, leaves_acs_on);
+    way += WayAlongRow(column, to.column, to.row, rewrite, leaves_acs_on);
     if (way.size() < best.size()) {
       best = std::move(way);
       acs_on = leaves_acs_on;
@@ -549,11 +551,11 @@ void TerminalRenderer::AppendGlyph(uint8_t ch, bool& acs_on, std::string& out) c
     AppendUtf8(UnicodeOfPc(ch), out);
     return;
   }
-  const char shown = acs_of_pc_[ch];
-  if (shown != 0) {
+  const char acs_byte = acs_of_pc_[ch];
+  if (acs_byte != 0) {
     if (!acs_on) out += traits_.acs.enter;
     acs_on = true;
-    out.push_back(shown);
+    out.push_back(acs_byte);
     return;
   }
   if (acs_on) out += traits_.acs.leave;
