@@ -535,11 +535,11 @@ start_wine() {
   trap 'wineserver -k 2>/dev/null || true' EXIT
   # The prefix is made, or booted (and brought up to date first when Wine
   # was updated since), before any program of the job starts, its services
-  # started here
-  # and their output in this log: a boot or an update that a test started
-  # would race the tests beside it, and a service a test started would hold
-  # the test's output open, and ctest would wait on it. Without 32-bit Wine
-  # the boot's 32-bit half fails, which nothing here needs.
+  # started here and their output in this log: a boot or an update that a
+  # test started would race the tests beside it, and a service a test
+  # started would hold the test's output open, and ctest would wait on it.
+  # Without 32-bit Wine the boot's 32-bit half fails, which nothing here
+  # needs.
   if [[ ! -d "$WINEPREFIX/drive_c/windows/system32" ]]; then
     progress "making the Wine prefix"
     wineboot -i || true
