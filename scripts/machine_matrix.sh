@@ -101,7 +101,7 @@ run_cell() {   # run_cell <cell>; its table lines in $matrix/<cell>.table
       mkdir -p "$HOME"
       if [[ -n "$NOTO" ]]; then mkdir -p "$HOME/.local/share/fonts"; cp "$NOTO"/*.ttf "$HOME/.local/share/fonts/"; fi
       fc-match monospace
-      git clone -q "$0" "$DIR/source"
+      git -c advice.detachedHead=false clone -q "$0" "$DIR/source"
       cd "$DIR/source"
       exec scripts/setup.sh test' "$matrix/source.bundle" >"$matrix/$cell.log" 2>&1 || status=$?
   local seconds=$((SECONDS - start))
