@@ -32,7 +32,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
 unset DISPLAY WAYLAND_DISPLAY
 # tmux with no configuration of the user's, and the pane's terminal named.
-printf 'set -g default-terminal screen\n' >"$work/tmux.conf"
+printf 'set -g default-terminal tmux-256color\n' >"$work/tmux.conf"
 
 pane() { tmux -L "$server" -f "$work/tmux.conf" "$@"; }
 trap 'pane kill-server 2>/dev/null || true' EXIT
