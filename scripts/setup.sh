@@ -307,7 +307,7 @@ build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config
     /^```$/ { if (file != "") close(file); file = ""; next }
     file != "" { print > file }' docs/guide.md
   local files
-  files="$(cd "$dir/source" && ls | tr '\n' ' ')"
+  files="$(cd "$dir/source" && LC_ALL=C ls | tr '\n' ' ')"   # in byte order, not the locale's
   echo "copied out of the guide: $files"
   [[ "$files" == "CMakeLists.txt visit.cpp visit_form.h visit_form_check.cpp " ]]
   cmake -S "$dir/source" -B "$dir/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
