@@ -77,7 +77,10 @@ run_cell() {   # run_cell <cell>; its table lines in $matrix/<cell>.table
         ;;
       umask077) umask_value=077 ;;
       root) who=root ;;
-      user) who="$user" ;;
+      user)
+        who="$user"
+        [[ "$who" != root ]] || { echo "user: set QB_MATRIX_USER to an ordinary user with sudo" >&2; return 2; }
+        ;;
       two-cores) prefix=(taskset -c "0,1") ;;
       *) echo "unknown cell part: $part" >&2; return 2 ;;
     esac
@@ -105,6 +108,7 @@ run_cell() {   # run_cell <cell>; its table lines in $matrix/<cell>.table
       cd "$DIR/source"
       exec scripts/setup.sh test' "$matrix/source.bundle" >"$matrix/$cell.log" 2>&1 || status=$?
   local seconds=$((SECONDS - start))
+  echo "$seconds" >"$matrix/$cell.seconds"
   sed -n '/^job  *result  *time$/,/^all /p' "$matrix/$cell.log" | sed '1d' >"$matrix/$cell.table"
   echo "    $( ((status == 0)) && echo passed || echo "FAILED (exit $status)") in $((seconds / 60)) min $((seconds % 60)) s; $(tail -n 1 "$matrix/$cell.log")"
   return "$status"
@@ -144,6 +148,12 @@ done
         print line
       }
     }' "${tables[@]}"
+  printf '| the whole command, from the clone |'
+  for cell in "${cells[@]}"; do
+    seconds="$(cat "$matrix/$cell.seconds")"
+    printf ' %d min %02d s |' $((seconds / 60)) $((seconds % 60))
+  done
+  echo
 } >"$matrix/summary.md"
 cat "$matrix/summary.md"
 ((failed == 0))
