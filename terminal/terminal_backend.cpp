@@ -89,7 +89,6 @@ class TerminalConsole : public ConsoleBackend {
   HostKey ReadKey() override {
     for (;;) {
       if (decoder_->HasKey()) return TakeKey();
-      Flush();   // a redraw the session asked for meanwhile
       // The rest of a sequence, or a lone Esc once the wait is over.
       const int timeout =
           decoder_->Waiting()
@@ -101,7 +100,10 @@ class TerminalConsole : public ConsoleBackend {
         decoder_->Timeout();
         continue;
       }
-      if (n == 0) continue;   // a wake-up: the Flush above redraws
+      if (n == 0) {   // a wake-up: a redraw the session asked for (a resize, a return from a stop)
+        Flush();
+        continue;
+      }
       if (n < 0) TerminalGone(HostFailure::kInputFailed, "terminal input");
       decoder_->Feed(std::string_view(bytes, static_cast<size_t>(n)));
       last_byte_ms_ = NowMs();
