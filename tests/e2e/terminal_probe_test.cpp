@@ -614,4 +614,44 @@ TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "escape sequences into a pipe";
 }
 
+// Continue signals while the program holds the terminal, on a terminal that
+// answers the question: a continue alone, or after an outside SIGSTOP,
+// pushes nothing more; a stop of the program's own pops and pushes once
+// each. The question goes once, and at the end every push has had its pop.
+TEST(TerminalProbeTest, ContinuesLeaveTheKeyboardProtocolPushedOnce) {
+  constexpr std::string_view kQuestion = "\x1b[?u", kPush = "\x1b[>1u", kPop = "\x1b[<u";
+  struct Case {
+    const char* what;
+    std::vector<int> signals;
+    size_t pushes;
+  };
+  const Case kCases[] = {
+      {"one continue", {SIGCONT}, 1},
+      {"three continues", {SIGCONT, SIGCONT, SIGCONT}, 1},
+      {"an outside stop and continue", {SIGSTOP, SIGCONT}, 1},
+      {"a stop of its own and a continue", {SIGTSTP, SIGCONT}, 2},
+      {"a stop of its own, then continues", {SIGTSTP, SIGCONT, SIGCONT, SIGCONT}, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.answers_keyboard_question = true;
+    PtySession session({PROBE_PATH, "exit", "escape-wait=60000"}, options);
+    ASSERT_TRUE(session.WaitForText("Keys: 0"));
+    session.Settle();
+    ASSERT_EQ(session.CountInOutput(kPush), 1u) << "the answer was not taken";
+    for (int signal_number : c.signals) {
+      session.Signal(signal_number);
+      session.Settle(100, 1000);
+    }
+    EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
+    session.Type("~");
+    ASSERT_TRUE(session.WaitExit().has_value());
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.CountInOutput(kQuestion), 1u);
+    EXPECT_EQ(session.CountInOutput(kPush), c.pushes);
+    EXPECT_EQ(session.CountInOutput(kPop), c.pushes);
+  }
+}
+
 }   // namespace

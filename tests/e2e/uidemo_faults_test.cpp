@@ -660,4 +660,21 @@ TEST_F(UidemoFaults, TenThousandKeysTypedAheadArriveAllAndInOrder) {
   EXPECT_EQ(session.RowText(12).substr(0, 12), "Keys: 10000 ");
 }
 
+// A start-up failure right after the program asked the terminal about the
+// keyboard protocol: the answer is not left for the shell, whose next line
+// is what is typed and nothing more.
+TEST_F(UidemoFaults, AFailureAtStartUpLeavesNoAnswerOfTheTerminalForTheShell) {
+  WriteFileBytes("IO23.CFG", std::vector<uint8_t>(10, 0));
+  PtyOptions options;
+  options.answers_keyboard_question = true;
+  PtySession session({UIDEMO_PATH}, options);
+  const Ending end = WaitForEnd(session);
+  ASSERT_TRUE(end.status.has_value());
+  ASSERT_TRUE(WIFEXITED(*end.status)) << DescribeStatus(*end.status);
+  EXPECT_EQ(WEXITSTATUS(*end.status), 100);
+  EXPECT_LT(end.ms, kPromptMs);
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.NextReaderGets("next\n"), "next\n");
+}
+
 }   // namespace
