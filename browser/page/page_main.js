@@ -42,6 +42,7 @@
         codesOfKey: keys.codesOfKey,
         codesOfText: keys.codesOfText,
         type: keys.type,
+        typeTracked: keys.typeTracked,
         selection: textLayer.selection,
         relayout: canvas.fit,
       }));
@@ -53,6 +54,7 @@
     printErr: (text) => console.warn(text),
     qbConsole: {
       show(screenCells, column, row, borderColor) {
+        keys.shown(screenCells, column, row);
         canvas.take(screenCells, column, row, borderColor);
         // Keys still to read will change the screen again: it is drawn with
         // the next frame, not at each of them.
