@@ -267,6 +267,12 @@ constexpr ProtocolKey kProtocolKeypad[] = {
     {57423, 0, kHome},    {57424, 0, kEnd},     {57425, 0, kIns},     {57426, 0, kDel},
 };
 
+// The protocol's modifier parameter is 1 and eight flags: 0, or a value
+// past them, is no key's.
+bool InProtocolModifiers(int modifiers) {
+  return modifiers >= 0 && modifiers <= 255;
+}
+
 // A key of the progressive keyboard protocol (CSI code ; modifiers u) or of
 // xterm's modifyOtherKeys (CSI 27 ; modifiers ; code ~), read as the code
 // the same key gives without them: Esc as Esc, Ctrl with a letter as its
@@ -285,6 +291,7 @@ Reading ReadProtocolKey(const Sequence& s) {
   } else {
     return kNotMine;
   }
+  if (!InProtocolModifiers(modifiers)) return kNothing;
   const bool shift = (modifiers & kShift) != 0;
   const bool alt = (modifiers & (kAlt | kMeta | 32)) != 0;   // 32: the protocol's Meta
   const bool ctrl = (modifiers & kCtrl) != 0;

@@ -172,6 +172,9 @@ const Group kGroups[] = {
          {"arrows and function keys keep their forms",
           "\x1b[A\x1b[1;5D\x1b[15~\x1b[P",
           {0, 72, 0, 115, 0, 63, 0, 59}},
+         {"a modifier of 0 or past the protocol's: no key",
+          "\x1b[98;0u\x1b[27;0u\x1b[98;257u\x1b[98;9999u\x1b[27;0;98~a",
+          {'a'}},
      }},
     {"SeveralFormsOfOneKey",
      {
