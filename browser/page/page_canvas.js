@@ -40,6 +40,7 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
   let unicodeOfPc = null;
 
   const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", monospace';
+  const GLYPH_HEIGHT = 0.78;   // the font's size, of a cell's height
 
   // The widest cell drawn, in device pixels: a page zoomed in further
   // enlarges it (the glyph sheet is 256 cells wide).
@@ -56,7 +57,7 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
       screenBox.clientHeight / (2 * ROWS + 2));              // CSS pixels a cell's width
     const ratio = Math.min(pixels, Math.max(window.devicePixelRatio || 1,
       MAX_CELL_WIDTH / Math.max(1, fitting)));
-    const unit = Math.max(1, Math.floor(fitting * ratio));
+    const unit = legibleUnit(Math.max(1, Math.floor(fitting * ratio)), ratio);
     if (unit === cellWidth && ratio === fittedRatio) return;
     fittedRatio = ratio;
     cellWidth = unit;
@@ -67,6 +68,7 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
     if (textLayer) layoutText();
+    follow(true);
     glyphs = document.createElement('canvas');
     glyphs.width = 256 * cellWidth;
     glyphs.height = 16 * cellHeight;
@@ -74,6 +76,38 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     drawn.fill(-1);
     borderDrawn = -1;
     requestFrame();
+  }
+
+  // Upright on a phone the whole screen's letters would be too small to
+  // read: the cells keep a size whose letters are 11 CSS pixels high, as
+  // the height allows, and the screen's place shows the columns around the
+  // cursor (the visitor may scroll it, or ask for the whole screen).
+  const LEGIBLE_CELL_WIDTH = 11 / GLYPH_HEIGHT / 2;   // CSS pixels
+  const narrowUpright = window.matchMedia(
+    '(max-width: 700px) and (orientation: portrait), (max-width: 700px) and (max-device-aspect-ratio: 1/1)');
+  let wholeScreen = false;
+  function windowed() {
+    return narrowUpright.matches && !wholeScreen;
+  }
+  function legibleUnit(unit, ratio) {
+    if (!windowed()) return unit;
+    const tallest = Math.floor(screenBox.clientHeight / (2 * ROWS + 2) * ratio);
+    return Math.max(unit, Math.min(Math.ceil(LEGIBLE_CELL_WIDTH * ratio), tallest));
+  }
+
+  // Keeps the cursor's cell in the screen's place, with room after it for
+  // the field it is in; `always` after a fit, else only when the cursor
+  // is out of that room, so that a visitor's own scroll stays.
+  let followed = [0, 0];
+  function follow(always) {
+    if (!always && followed[0] === cursorColumn && followed[1] === cursorRow) return;
+    followed = [cursorColumn, cursorRow];
+    const shown = screenBox.clientWidth;
+    const cell = cellWidth / (fittedRatio || 1);
+    const x = (margin + (cursorColumn - 1) * cellWidth) / (fittedRatio || 1);
+    const left = screenBox.scrollLeft;
+    if (!always && x >= left + 2 * cell && x + 8 * cell <= left + shown) return;
+    screenBox.scrollLeft = Math.max(0, x - shown / 3);
   }
 
   // The screen's text over the cells as fitted, in CSS pixels.
@@ -174,7 +208,7 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
       } else if (code === 0xDF) {
         g.fillRect(x, y, cellWidth, half);
       } else if (code !== 0 && code !== 32 && code !== 255) {
-        g.font = Math.round(cellHeight * 0.78) + 'px ' + FONT_FAMILY;
+        g.font = Math.round(cellHeight * GLYPH_HEIGHT) + 'px ' + FONT_FAMILY;
         g.textAlign = 'center';
         g.textBaseline = 'alphabetic';
         g.fillText(String.fromCodePoint(unicodeOfPc[code]), x + cellWidth / 2,
@@ -224,6 +258,7 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     frameRequested = false;
     if (!unicodeOfPc) return false;
     updateText();
+    if (windowed()) follow(false);
     let changed = false;
     if (borderDrawn !== border) {
       borderDrawn = border;
@@ -365,6 +400,13 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     },
     drawNow,
     requestFrame,
+    // Shows the whole screen (true) or, upright on a phone, its legible
+    // window (false).
+    showWholeScreen(whole) {
+      wholeScreen = whole;
+      fit();
+    },
+    windowed,
     frameRequested: () => frameRequested,
     // The program waits for a key: its screen is up, and its text tells
     // what the keys changed.

@@ -133,6 +133,19 @@ window.qbTouchKeys = function makeTouchKeys({
     relayout();
   }
   if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) showPanel();
+
+  // Beside the screen the keys stand in columns of as many as the height
+  // holds, counted here (a grid cannot count rows in a height it takes
+  // from its row), so that every key stays in view as the keyboard opens.
+  function fitKeyRows() {
+    const style = getComputedStyle(panel);
+    const height = parseFloat(style.getPropertyValue('--key-height')) || 30;
+    const gap = parseFloat(style.rowGap) || 0;
+    const room = panel.parentElement.clientHeight -
+      parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    panel.style.setProperty('--key-rows', String(Math.max(1, Math.floor((room + gap) / (height + gap)))));
+  }
+  if (typeof ResizeObserver === 'function') new ResizeObserver(fitKeyRows).observe(panel.parentElement);
   window.addEventListener('pointerdown', (e) => {
     if (e.pointerType === 'touch') showPanel();
   });
