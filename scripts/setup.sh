@@ -5,7 +5,8 @@
 #   scripts/setup.sh run    build only uidemo and its libraries, then start it
 #   scripts/setup.sh test   build and run every test job, then print a verdict
 #   scripts/setup.sh test fuzz debian_packages   only those jobs (names as in build/logs/)
-#   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1
+#   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1, port
+#                           QB_WEB_PORT (8080)
 #   scripts/setup.sh windows   cross-build uidemo.exe with MinGW-w64 (build-windows/bin)
 #
 # `test` runs each job even when an earlier one failed, writes each job's
@@ -618,10 +619,11 @@ rm -f "$log_dir/failed-tests"
 exec 3>&1
 
 if [[ "$mode" == web ]]; then
+  port="${QB_WEB_PORT:-8080}"
+  # A port taken is told before the build, not after it.
+  python3 scripts/serve_web.py --check "$port" || exit 1
   build_wasm uidemo >"$log_dir/web.log" 2>&1 ||
     { tail -n 30 "$log_dir/web.log"; exit 1; }
-  port="${QB_WEB_PORT:-8080}"
-  echo "the browser edition: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
   exec python3 scripts/serve_web.py "$port" build-wasm/web   # gzip where the browser takes it
 fi
 

@@ -96,18 +96,18 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
   }
 
   // Keeps the cursor's cell in the screen's place, with room after it for
-  // the field it is in; `always` after a fit, else only when the cursor
-  // is out of that room, so that a visitor's own scroll stays.
+  // the field it is in, whenever the cursor moved or the cells changed
+  // size (a visitor's own scroll stays until then): the row from its
+  // start when that shows it, else moved on by a third of the place at a
+  // time, so that the window stays put while a field is typed.
   let followed = [0, 0];
   function follow(always) {
     if (!always && followed[0] === cursorColumn && followed[1] === cursorRow) return;
     followed = [cursorColumn, cursorRow];
     const shown = screenBox.clientWidth;
-    const cell = cellWidth / (fittedRatio || 1);
-    const x = (margin + (cursorColumn - 1) * cellWidth) / (fittedRatio || 1);
-    const left = screenBox.scrollLeft;
-    if (!always && x >= left + 2 * cell && x + 8 * cell <= left + shown) return;
-    screenBox.scrollLeft = Math.max(0, x - shown / 3);
+    const after = (margin + (cursorColumn + 8) * cellWidth) / (fittedRatio || 1);
+    const step = shown / 3;
+    screenBox.scrollLeft = Math.max(0, Math.ceil((after - shown) / step) * step);
   }
 
   // The screen's text over the cells as fitted, in CSS pixels.
