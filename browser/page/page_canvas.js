@@ -95,19 +95,34 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     return Math.max(unit, Math.min(Math.ceil(LEGIBLE_CELL_WIDTH * ratio), tallest));
   }
 
-  // Keeps the cursor's cell in the screen's place, with room after it for
-  // the field it is in, whenever the cursor moved or the cells changed
-  // size (a visitor's own scroll stays until then): the row from its
-  // start when that shows it, else moved on by a third of the place at a
-  // time, so that the window stays put while a field is typed.
-  let followed = [0, 0];
+  // Keeps in the screen's place the cursor's cell, and as far as it
+  // leaves room, the text of rows 23 and 24 (the message and prompt
+  // lines), eight cells after the cursor for the field it is in, and the
+  // row from its start. The place is scrolled only when that changes, so
+  // that a visitor's own scroll stays until then.
+  const MESSAGE_ROWS = [23, 24];
+  const FIELD_ROOM = 8;
+  let followedLeft = -1;
   function follow(always) {
-    if (!always && followed[0] === cursorColumn && followed[1] === cursorRow) return;
-    followed = [cursorColumn, cursorRow];
+    const unit = cellWidth / (fittedRatio || 1);
+    const x = (column) => (margin / (fittedRatio || 1)) + (column - 1) * unit;
+    let first = COLUMNS + 1;
+    let last = 0;
+    for (const row of MESSAGE_ROWS) {
+      for (let column = 1; column <= COLUMNS; ++column) {
+        const code = cells[2 * ((row - 1) * COLUMNS + column - 1)];
+        if (code !== 32 && code !== 0 && code !== 255) {
+          first = Math.min(first, column);
+          last = Math.max(last, column);
+        }
+      }
+    }
     const shown = screenBox.clientWidth;
-    const after = (margin + (cursorColumn + 8) * cellWidth) / (fittedRatio || 1);
-    const step = shown / 3;
-    screenBox.scrollLeft = Math.max(0, Math.ceil((after - shown) / step) * step);
+    let left = Math.max(0, x(cursorColumn + 1 + FIELD_ROOM) - shown, x(last + 1) - shown);
+    if (last > 0) left = Math.min(left, x(first) - unit);
+    left = Math.round(Math.min(x(cursorColumn), Math.max(left, x(cursorColumn + 1) - shown, 0)));
+    if (always || left !== followedLeft) screenBox.scrollLeft = left;
+    followedLeft = left;
   }
 
   // The screen's text over the cells as fitted, in CSS pixels.

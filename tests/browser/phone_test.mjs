@@ -13,7 +13,8 @@ import { pathToFileURL } from 'node:url';
 import { describe, it } from 'node:test';
 
 import {
-  press, rowText, screenOf, serve, settle, sharedBrowser, textOf, type, webDir,
+  expectedScreens, press, rowText, screenOf, serve, settle, sharedBrowser, textOf, type, typeCodes,
+  webDir,
 } from './page_driver.mjs';
 
 const shared = sharedBrowser();
@@ -59,10 +60,20 @@ function figures(page) {
       keysOut: keys.filter((k) => !inView(rect(k))).map((k) => k.textContent),
       keys: keys.length,
       titleInView: inView(rect(document.querySelector('h1'))),
-      // The cursor's cell and the eight after it, where a field goes on.
-      cursorInView: cursorLeft >= box.left - 0.5 && cursorLeft + 9 * cellWidth <= box.right + 0.5,
-      // Rows 23 and 24, the message and prompt lines.
+      cursorInView: cursorLeft >= box.left - 0.5 && cursorLeft + cellWidth <= box.right + 0.5,
+      // The cells seen after the cursor's, where a field goes on.
+      roomAfter: Math.floor((box.right + 0.5 - cursorLeft) / cellWidth) - 1,
+      // Rows 23 and 24, the message and prompt lines, and their text.
       lastRowsInView: canvas.top + cellHeight * 24.5 <= Math.min(box.bottom, view.height) + 0.5,
+      messagesInView: [23, 24].every((row) => {
+        const text = window.qbPage.screen().cells.filter((_, i) => i % 2 === 0)
+          .slice((row - 1) * 80, row * 80).map((code) => (code === 0 || code === 255 ? 32 : code));
+        const first = text.findIndex((code) => code !== 32);
+        if (first < 0) return true;
+        const last = text.length - 1 - [...text].reverse().findIndex((code) => code !== 32);
+        return canvas.left + cellWidth * (first + 1) >= box.left - 0.5 &&
+          canvas.left + cellWidth * (last + 2) <= box.right + 0.5;
+      }),
       // The screen as large as its place allows: a device pixel more a
       // cell would not fit, across or down.
       largest: (() => {
@@ -99,7 +110,8 @@ describe('a phone as its keyboard opens', () => {
           assert.equal(seen.keys, 24, 'the key row, Space with it');
           assert.deepEqual(seen.keysOut, [], at);
           assert.ok(seen.titleInView, `the title, ${at}`);
-          assert.ok(seen.cursorInView, `the field, ${at}`);
+          assert.ok(seen.cursorInView && seen.roomAfter >= 8, `the field, ${at}`);
+          assert.ok(seen.messagesInView, `the text of rows 23-24, ${at}`);
           assert.ok(seen.lastRowsInView, `rows 23-24, ${at}`);
           assert.ok(seen.largest, `the screen as large as its place, ${at}`);
           assert.ok(seen.letters >= least, `letters of ${least} px at least, ${at}`);
@@ -115,11 +127,15 @@ describe('a phone as its keyboard opens', () => {
       await type(page, '2\r');
       const scrolled = () => page.$eval('#screen-box', (b) => b.scrollLeft);
       assert.equal(await scrolled(), 0, 'the field near the row start shows with the start');
-      // The cursor at the row's end: the window goes with it.
-      await type(page, 'x'.repeat(15));
-      await press(page, 'End');
+      // The cursor far along its row: the window goes with it, and keeps
+      // the whole prompt of row 24 in view with it.
+      // The keys to the integers screen, after the three already typed.
+      await typeCodes(page, expectedScreens().find((e) => e.name === 'integers').keys.slice(3));
+      await settle(page);
+      assert.match(rowText(await screenOf(page), 24), /PRESS SPACE BAR TO CONTINUE OR UP-ARROW/);
       const far = await figures(page);
-      assert.ok(far.cursorInView, JSON.stringify(far));
+      assert.ok(far.cursorInView && far.messagesInView && far.letters >= 11, JSON.stringify(far));
+      assert.ok(await scrolled() > 0);
       const whole = await page.$('#whole-screen');
       await whole.tap();
       const all = await page.evaluate(() => ({
