@@ -308,7 +308,7 @@ build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config
   local files
   files="$(cd "$dir/source" && ls | tr '\n' ' ')"
   echo "copied out of the guide: $files"
-  [[ "$files" == "CMakeLists.txt visit.cpp visit_form.h visit_form_check.cpp " ]]
+  [[ "$files" == "CMakeLists.txt platform_terminal.cpp visit.cpp visit_form.h visit_form_check.cpp " ]]
   cmake -S "$dir/source" -B "$dir/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
   cmake --build "$dir/cmake"
@@ -316,7 +316,7 @@ build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config
   (
     cd "$dir/source"
     # shellcheck disable=SC2046
-    c++ -Wall -Wextra -Werror -o ../visit visit.cpp \
+    c++ -Wall -Wextra -Werror -o ../visit visit.cpp platform_terminal.cpp \
       $("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-terminal)
     # shellcheck disable=SC2046
     c++ -Wall -Wextra -Werror -o ../visit_form_check visit_form_check.cpp \
