@@ -538,6 +538,7 @@ web_package() {
   local dir="$PWD/build-wasm/packages"
   progress "making the web ZIP package"
   rm -rf "$dir"
+  cmake --build build-wasm -j "$jobs_cpu" --target console browser_console screenlib datelib testing
   (cd build-wasm && cpack -G ZIP -B "$dir")
   local zip=("$dir"/*.zip)
   ((${#zip[@]} == 1))
