@@ -168,8 +168,8 @@ class TtyBackend : public ConsoleBackend {
 
   [[noreturn]] void RefuseTerminalType() {
     const char* term = std::getenv("TERM");
-    Refuse("The terminal TERM=" + std::string(term != nullptr ? term : "") +
-           " cannot show a full screen: it has no cursor addressing or clear.");
+    Refuse("TERM=" + std::string(term != nullptr ? term : "") +
+           " names a terminal that cannot show a full screen.");
   }
 
   void UpdateSize() {

@@ -575,8 +575,8 @@ TEST(TerminalProbeTest, RefusesATerminalThatCannotAddressTheCursorOrClear) {
     ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_EQ(WithoutLineEnds(session.Output()),
-              "Runtime error 001 at InitConsole.The terminal TERM="s + c.term +
-                  " cannot show a full screen: it has no cursor addressing or clear.");
+              "Runtime error 001 at InitConsole.TERM="s + c.term +
+                  " names a terminal that cannot show a full screen.");
     EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
     EXPECT_EQ(session.Modes().c_iflag, session.ModesBefore().c_iflag);
   }
