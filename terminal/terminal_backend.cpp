@@ -55,16 +55,17 @@ class TtyBackend : public ConsoleBackend {
  public:
   void Start() override {
     if (renderer_) return;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse();
+    if (!isatty(STDIN_FILENO)) Refuse("No terminal: the standard input is not a terminal.");
+    if (!isatty(STDOUT_FILENO)) Refuse("No terminal: the standard output is not a terminal.");
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     TerminalDescription description = DescribeTerminal(utf8);
-    if (!description.full_screen) Refuse();
+    if (!description.full_screen) RefuseTerminalType();
     renderer_.emplace(description.traits);
     decoder_.emplace(std::move(description.keys), utf8);
     ProbeSpeaker();
 
-    if (!StartTtySession()) Refuse();
+    if (!StartTtySession()) Refuse("The terminal's modes could not be set.");
     UpdateSize();
   }
 
@@ -161,7 +162,15 @@ class TtyBackend : public ConsoleBackend {
   }
 
   // No terminal to run on, or one that cannot place the cursor.
-  [[noreturn]] void Refuse() { EndOnHostFailure(HostFailure::kUnusable, "InitConsole"); }
+  [[noreturn]] void Refuse(std::string_view why) {
+    EndOnHostFailure(HostFailure::kUnusable, "InitConsole", why);
+  }
+
+  [[noreturn]] void RefuseTerminalType() {
+    const char* term = std::getenv("TERM");
+    Refuse("TERM=" + std::string(term != nullptr ? term : "") +
+           " names a terminal that cannot show a full screen.");
+  }
 
   void UpdateSize() {
     if (!ReadWindowSize(columns_, rows_)) {
