@@ -63,6 +63,7 @@ class TerminalConsole : public ConsoleBackend {
     decoder_.emplace(std::move(description.keys), utf8);
     ProbeSpeaker();
 
+    SetMouseReporting(description.mouse);
     if (!StartTtySession()) Refuse();
     UpdateSize();
   }
@@ -169,7 +170,10 @@ class TerminalConsole : public ConsoleBackend {
 
   HostKey TakeKey() {
     const uint32_t paste = decoder_->PasteOfNextKey();
-    return {decoder_->TakeKey(), paste};
+    const uint8_t column = decoder_->ClickColumnOfNextKey();
+    const uint8_t row = decoder_->ClickRowOfNextKey();
+    const uint8_t code = decoder_->TakeKey();
+    return column != 0 ? ClickAt(column, row) : HostKey{code, paste};
   }
 
   // Writes what changed since the last update, or everything after a
