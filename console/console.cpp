@@ -30,6 +30,7 @@ bool started = false;
 bool stopped = false;
 ClickKeys click_keys = nullptr;
 FollowKeys follow_keys = nullptr;
+AnswerAt answer_at = nullptr;
 std::deque<uint8_t> fed_keys;   // what clicks stand for, read before the host's keys
 bool fed_key_read = false;      // one was read since follow_keys was last asked
 uint64_t screens_cleared = 0;
@@ -170,6 +171,14 @@ void detail::ResetConsole() {
 void detail::SetClickKeys(ClickKeys chosen, FollowKeys follow) {
   click_keys = chosen;
   follow_keys = follow;
+}
+
+void detail::SetAnswerAt(AnswerAt chosen) {
+  answer_at = chosen;
+}
+
+bool detail::IsAnswerAt(uint8_t column, uint8_t row) {
+  return answer_at != nullptr && answer_at(column, row);
 }
 
 void detail::FeedKeys(std::string_view keys) {

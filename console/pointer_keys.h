@@ -23,6 +23,13 @@ using FollowKeys = std::string (*)();
 // Chooses what clicks stand for; without one a click does nothing.
 void SetClickKeys(ClickKeys click_keys, FollowKeys follow_keys);
 
+// Whether a click on column, row answers something (a prompt's answer, an
+// area the program marked) rather than going to a field or to nothing. A
+// phone's page leaves its keyboard down for a tap that answers.
+using AnswerAt = bool (*)(uint8_t column, uint8_t row);
+void SetAnswerAt(AnswerAt answer_at);
+bool IsAnswerAt(uint8_t column, uint8_t row);
+
 // Keys that ReadKey gives, typed and in order, before any key of the host.
 void FeedKeys(std::string_view keys);
 

@@ -136,8 +136,18 @@ std::string KeysToFollow() {
   return StepKeys();
 }
 
+// A click there types the keys of a prompt's answer or a marked area.
+bool IsAnswer(uint8_t column, uint8_t row) {
+  ForgetClearedScreen();
+  const std::vector<Area>& areas =
+      !waits.empty() && waits.back().prompt ? waits.back().answers : marked;
+  return std::any_of(areas.begin(), areas.end(),
+                     [&](const Area& area) { return area.Holds(column, row); });
+}
+
 void TakeClicks() {
   detail::SetClickKeys(&KeysOfClick, &KeysToFollow);
+  detail::SetAnswerAt(&IsAnswer);
   ForgetClearedScreen();
 }
 
