@@ -9,27 +9,8 @@
 #   click_test.sh UIDEMO
 set -euo pipefail
 uidemo="$1"
-work="$(mktemp -d /tmp/kitty_click.XXXXXX)"
-display=":$((90 + RANDOM % 400))"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 XDG_CACHE_HOME="$work/cache" \
-  KITTY_CONFIG_DIRECTORY="$work/config" LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-kitty
-mkdir -p "$work/cache" "$work/config"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-
-screen_text() { kitty @ --to "unix:$work/kitty" get-text 2>/dev/null; }
-wait_for() {   # text, tenths of a second
-  for _ in $(seq "$2"); do screen_text | grep -qF -- "$1" && return 0; sleep 0.1; done
-  echo "not on the screen: $1"; screen_text; return 1
-}
+# shellcheck source=virtual_display.sh
+source "$(dirname "$0")/virtual_display.sh" kitty_click
 
 title="click-$$"
 kitty --config NONE -o initial_window_width=80c -o initial_window_height=25c \
