@@ -45,7 +45,7 @@ if [[ "$selection" != "Display instruction"* ]]; then
   echo "Shift with a drag selected [$selection], not the menu line's text"
   exit 1
 fi
-screen_text | grep -qF "MAIN MENU" || { echo "the Shift drag left the menu"; exit 1; }
+wait_for "MAIN MENU" 10 || { echo "the Shift drag left the menu"; exit 1; }
 echo "Shift with a drag selects: $selection"
 click 30 8    # 1    Display instructions
 wait_for "COMMAND" 30
