@@ -306,6 +306,8 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
     // Types codes and tells `track` of each whether the program took it.
     typeTracked: (codes, track) => type(codes, performance.now(), 0, track),
     shown,
+    // A click on the cell at column, row, read by the program as a key.
+    click: (column, row) => type([-(100 * column + row)]),
     waiting: keysWaiting,
     screenDrawn,
     // Whether a key typed ahead is waiting; none is once the program has
