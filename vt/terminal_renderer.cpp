@@ -224,20 +224,27 @@ std::string TerminalRenderer::RenderUpdate(const ScreenModel& screen, int column
   // the rest can be shorter than changing cell by cell: try both, keep the
   // shorter.
   if (traits_.erase_in_color && ChangedCells(screen, shown_rows) >= kScreenColumns) {
-    const TerminalRenderer before = *this;
-    const std::string start = out;
-    Draw(screen, shown_rows, place_cursor, out);
+    // Each way is tried on one copy (a session's stack holds one) and the
+    // shortest is then drawn for real.
     const uint8_t blank = MostCommonBlank(screen, shown_rows);
-    for (const Pen& pen : before.ErasePens(screen, blank, shown_rows)) {
-      TerminalRenderer erased = before;
-      std::string via_erase = start;
-      erased.EraseScreen(pen, blank, shown_rows, via_erase);
-      erased.Draw(screen, shown_rows, place_cursor, via_erase);
-      if (via_erase.size() < out.size()) {
-        *this = erased;
-        out = std::move(via_erase);
+    const std::vector<Pen> pens = ErasePens(screen, blank, shown_rows);
+    TerminalRenderer trial = *this;
+    std::string bytes;
+    trial.Draw(screen, shown_rows, place_cursor, bytes);
+    size_t shortest = bytes.size();
+    const Pen* erase_in = nullptr;
+    for (const Pen& pen : pens) {
+      trial = *this;
+      bytes.clear();
+      trial.EraseScreen(pen, blank, shown_rows, bytes);
+      trial.Draw(screen, shown_rows, place_cursor, bytes);
+      if (bytes.size() < shortest) {
+        shortest = bytes.size();
+        erase_in = &pen;
       }
     }
+    if (erase_in != nullptr) EraseScreen(*erase_in, blank, shown_rows, out);
+    Draw(screen, shown_rows, place_cursor, out);
   } else {
     Draw(screen, shown_rows, place_cursor, out);
   }
