@@ -31,8 +31,11 @@ bool stopped = false;
 // none is a mistake in the program, not a condition to recover from.
 ConsoleBackend& Backend() {
   if (backend == nullptr) {
-    std::fputs("console: no backend chosen (UseBackend before InitConsole)\n", stderr);
-    std::abort();
+    std::fputs(
+        "console: no backend chosen: the program calls UseBackend (for example "
+        "UseBackend(&PlatformBackend())) before InitConsole\n",
+        stderr);
+    std::exit(kNoBackendExitCode);
   }
   return *backend;
 }
@@ -57,15 +60,18 @@ void StopBackend() {
 }
 
 // Stop, the report where the user sees it, and the exit code.
-[[noreturn]] void EndProgram(int code, const std::string& report, bool host_lost) {
+[[noreturn]] void EndProgram(int code, const std::string& report, bool host_lost,
+                             std::string_view why = {}) {
   StopBackend();
   ConsoleBackend& out = Backend();
   if (!report.empty()) {
     out.WriteReport(ReportStream::kErrors, report);
+    if (!why.empty()) out.WriteReport(ReportStream::kErrors, why);
     // Error output sent to a file would hide the report from the user.
     if (!host_lost && !out.ReachesScreen(ReportStream::kErrors) &&
         out.ReachesScreen(ReportStream::kScreen)) {
       out.WriteReport(ReportStream::kScreen, report);
+      if (!why.empty()) out.WriteReport(ReportStream::kScreen, why);
     }
   }
   out.Exit(code);
@@ -161,9 +167,9 @@ void detail::ShowChangedScreen() {
   if (backend != nullptr) ShowScreen();
 }
 
-void detail::EndOnHostFailure(HostFailure failure, std::string_view place) {
+void detail::EndOnHostFailure(HostFailure failure, std::string_view place, std::string_view why) {
   const int code = static_cast<int>(failure);
-  EndProgram(code, RunTimeErrorLine(code, place), failure != HostFailure::kUnusable);
+  EndProgram(code, RunTimeErrorLine(code, place), failure != HostFailure::kUnusable, why);
 }
 
 ConsoleBackend::~ConsoleBackend() {

@@ -104,6 +104,11 @@ class ConsoleBackend {
 // nullptr leaves none chosen. The console does not own it.
 void UseBackend(ConsoleBackend* backend);
 
+// The exit code of a program that starts the console, or uses it, with no
+// backend chosen: a mistake in the program (the code of an internal
+// software error), said on the error output.
+inline constexpr int kNoBackendExitCode = 70;
+
 }   // namespace quarnelbrook
 
 namespace quarnelbrook::detail {
@@ -111,8 +116,10 @@ namespace quarnelbrook::detail {
 // Ends the program for a backend whose host failed: Stop, the report
 // "Runtime error NNN at PLACE." and Exit with the failure's code. After
 // kInputFailed or kOutputFailed the report is written only to the error
-// output: the screen's is gone.
-[[noreturn]] void EndOnHostFailure(HostFailure failure, std::string_view place);
+// output: the screen's is gone. `why`, when given, is a plain line after
+// the report saying what the backend met (no terminal, which TERM).
+[[noreturn]] void EndOnHostFailure(HostFailure failure, std::string_view place,
+                                   std::string_view why = {});
 
 // Shows the model if it changed since the backend was last shown it, as a
 // wait would. For tests and tools that look at what a backend shows.

@@ -19,7 +19,7 @@ namespace quarnelbrook {
 // Thrown by the virtual backend where the real program would end.
 struct ProgramExit {
   int code;
-  std::string report;   // the run-time failure line, empty for ExitProgram
+  std::string report;   // the run-time failure line (and its reason's), empty for ExitProgram
 };
 
 // Thrown when the program waits for a key that the script does not hold.

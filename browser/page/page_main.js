@@ -20,6 +20,14 @@
   });
   const storage = window.qbRecordStorage(() => localStorage);
   const end = window.qbPageEnd(storage);
+  end.watchStart();
+  // Upright on a phone, the whole screen at once or its legible window.
+  const wholeScreen = document.getElementById('whole-screen');
+  wholeScreen.addEventListener('click', () => {
+    const whole = wholeScreen.getAttribute('aria-pressed') !== 'true';
+    wholeScreen.setAttribute('aria-pressed', whole ? 'true' : 'false');
+    canvas.showWholeScreen(whole);
+  });
   window.qbPageHooks({ canvas, keys, sound, end, stats });
 
   window.Module = {
@@ -49,6 +57,7 @@
       canvas.fit();
       canvas.layoutText();
     },
+    onAbort: end.aborted,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     qbConsole: {

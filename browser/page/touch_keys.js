@@ -133,6 +133,26 @@ window.qbTouchKeys = function makeTouchKeys({
     relayout();
   }
   if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) showPanel();
+
+  // Beside the screen the keys stand in columns of as many as the height
+  // holds, counted here (a grid cannot count rows in a height it takes
+  // from its row), so that every key stays in view as the keyboard opens.
+  // At least as many columns as the title over them needs, whose width
+  // it then takes.
+  function fitKeyRows() {
+    const style = getComputedStyle(panel);
+    const height = parseFloat(style.getPropertyValue('--key-height')) || 30;
+    const gap = parseFloat(style.rowGap) || 0;
+    const room = panel.parentElement.clientHeight -
+      parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const keys = panel.querySelectorAll('button').length;
+    const columns = parseInt(style.getPropertyValue('--key-columns-least'), 10) || 1;
+    const rows = Math.min(Math.max(1, Math.floor((room + gap) / (height + gap))),
+      Math.ceil(keys / columns));
+    panel.style.setProperty('--key-rows', String(rows));
+    document.body.style.setProperty('--keys-width', panel.offsetWidth + 'px');
+  }
+  if (typeof ResizeObserver === 'function') new ResizeObserver(fitKeyRows).observe(panel.parentElement);
   window.addEventListener('pointerdown', (e) => {
     if (e.pointerType === 'touch') showPanel();
   });

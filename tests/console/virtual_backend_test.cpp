@@ -185,6 +185,27 @@ TEST(ConsoleLifecycleDeathTest, TheStopAtExitSkipsABackendThatIsGone) {
 }
 #endif
 
+// A backend that refuses its host says why on a line after the report.
+TEST_F(VirtualBackendTest, AHostFailureGivesItsReasonAfterTheReport) {
+  const ProgramExit end = ExpectExit([] {
+    detail::EndOnHostFailure(HostFailure::kUnusable, "InitConsole", "No terminal: none here.");
+  });
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(end.report, "Runtime error 001 at InitConsole.\nNo terminal: none here.");
+}
+
+#if GTEST_HAS_DEATH_TEST
+// A program that forgets UseBackend ends with a message and its own code.
+TEST(ConsoleLifecycleDeathTest, NoBackendChosenEndsWithAMessage) {
+  EXPECT_EXIT(
+      {
+        UseBackend(nullptr);
+        InitConsole();
+      },
+      ::testing::ExitedWithCode(kNoBackendExitCode), "no backend chosen.*UseBackend");
+}
+#endif
+
 // What a backend was shown stays its own: a later change of the console's
 // model (the next session of a tool, a program that never showed it) is not
 // on the backend's screen.

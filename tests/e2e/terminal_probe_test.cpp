@@ -574,7 +574,9 @@ TEST(TerminalProbeTest, RefusesATerminalThatCannotAddressTheCursorOrClear) {
     ASSERT_TRUE(status.has_value()) << "did not end";
     ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(WithoutLineEnds(session.Output()), "Runtime error 001 at InitConsole.");
+    EXPECT_EQ(WithoutLineEnds(session.Output()),
+              "Runtime error 001 at InitConsole.TERM="s + c.term +
+                  " names a terminal that cannot show a full screen.");
     EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
     EXPECT_EQ(session.Modes().c_iflag, session.ModesBefore().c_iflag);
   }
@@ -610,7 +612,10 @@ TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {
   close(out[0]);
   ASSERT_TRUE(WIFEXITED(status)) << DescribeStatus(status);
   EXPECT_NE(WEXITSTATUS(status), 0);
-  EXPECT_NE(text.find("Runtime error 001 at InitConsole."), std::string::npos) << text;
+  EXPECT_NE(text.find("Runtime error 001 at InitConsole.\r\nNo terminal: the standard input is "
+                      "not a terminal.\r\n"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "escape sequences into a pipe";
 }
 
