@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the terminal edition's benchmarks once and writes what they printed
+# Runs the benchmarks once and writes what they printed
 # into docs/performance.md, between the marks
 #   <!-- figures: NAME -->  and  <!-- /figures: NAME -->
 # with the date, the machine and its load, so that the document quotes one
@@ -55,4 +55,11 @@ trap 'rm -rf "$out"' EXIT
 put session "$out/session"
 { machine; build/bin/session_memory --sessions "$sessions"; } >"$out/memory"
 put memory "$out/memory"
+# The page beside a bare page, where the browser edition is built
+# (scripts/setup.sh web) and its bench's packages are installed (npm ci).
+if [[ -f build-wasm/web/index.html && -d node_modules ]]; then
+  { machine; QB_WEB_DIR="$PWD/build-wasm/web" node bench/browser/browser_bench.mjs --floor; } \
+    >"$out/browser"
+  put browser "$out/browser"
+fi
 echo "$doc: figures of this run written"
