@@ -29,7 +29,7 @@ fi
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libfmt-dev libfast-float-dev)
 [[ "$mode" == test ]] && packages+=(libgtest-dev libvterm-dev libbenchmark-dev locales clang
                                     libclang-rt-14-dev ncurses-bin dpkg-dev lintian man-db
-                                    kitty xvfb xdotool)   # a terminal with the keyboard protocol
+                                    kitty xvfb xdotool xterm)   # terminals with the keyboard protocol and the mouse
 # The browser edition: Emscripten, GoogleTest's sources for its tests under
 # Node, and the browser its page is tested in. Node and npm may come from
 # elsewhere than Debian; Debian's are taken only when there are none.

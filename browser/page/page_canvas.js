@@ -466,6 +466,15 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     screen() {
       return { cells: Array.from(cells), cursor: [cursorColumn, cursorRow], border };
     },
+    // The cell [column, row] under a point of the page, or null off the grid.
+    cellAt(clientX, clientY) {
+      if (cellWidth === 0) return null;
+      const box = canvas.getBoundingClientRect();
+      const scale = box.width / canvas.width;   // CSS pixels a device pixel of the canvas
+      const column = Math.floor((clientX - box.left - margin * scale) / (cellWidth * scale)) + 1;
+      const row = Math.floor((clientY - box.top - margin * scale) / (cellHeight * scale)) + 1;
+      return column >= 1 && column <= COLUMNS && row >= 1 && row <= ROWS ? [column, row] : null;
+    },
     // Shows the cursor and blinking text steadily, for pictures.
     holdBlink() {
       blinkFrozen = true;

@@ -43,6 +43,13 @@
         unicodeOfPc,
       });
       canvas.start(palette, unicodeOfPc, textLayer);
+      const pointer = window.qbPagePointer({
+        screenBox,
+        cellAt: canvas.cellAt,
+        click: keys.click,
+        answersAt: (column, row) => Module._qb_click_answers(column, row) !== 0,
+        selection: textLayer.selection,
+      });
       keys.useTouchKeys(window.qbTouchKeys({
         input: document.getElementById('key-input'),
         panel: document.getElementById('touch-keys'),
@@ -52,6 +59,7 @@
         type: keys.type,
         selection: textLayer.selection,
         relayout: canvas.fit,
+        answered: pointer.answered,
       }));
       // The canvas may have been fitted already, before there was text to lay out.
       canvas.fit();

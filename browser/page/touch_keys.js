@@ -10,9 +10,10 @@
 // which asks for the keyboard. `codesOfKey` and `codesOfText` turn keys and
 // text into the PC's codes; `type` hands codes to the program; `selection`
 // tells whether the visitor has selected text on the screen; `relayout` is
-// called when the panel comes or goes.
+// called when the panel comes or goes; `answered` tells whether the touch
+// just made answered the program (page_pointer.js), which needs no keyboard.
 window.qbTouchKeys = function makeTouchKeys({
-  input, panel, screen, codesOfKey, codesOfText, type, selection, relayout,
+  input, panel, screen, codesOfKey, codesOfText, type, selection, relayout, answered = () => false,
 }) {
   // The input holds one space before the caret, so that a keyboard's
   // backspace has something to delete and reports it.
@@ -105,9 +106,9 @@ window.qbTouchKeys = function makeTouchKeys({
   });
 
   // A touch or click on the screen asks for the keyboard, unless it made a
-  // selection.
+  // selection or answered (a menu line, a prompt's words).
   screen.addEventListener('click', () => {
-    if (selection() === '') input.focus({ preventScroll: true });
+    if (selection() === '' && !answered()) input.focus({ preventScroll: true });
   });
 
   // The page's keys act without taking the focus from the input.
