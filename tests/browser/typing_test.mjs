@@ -7,20 +7,12 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { press, rowText, screenOf, settle, sharedBrowser, type } from './page_driver.mjs';
+import { paste, press, rowText, screenOf, settle, sharedBrowser, type } from './page_driver.mjs';
 
 const shared = sharedBrowser();
 const { onPage } = shared;
 
 const typedCodes = (page) => page.evaluate(() => window.qbPage.typed());
-
-async function paste(page, text) {
-  await page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
-  }, text);
-}
 
 // The phone's keyboard: the text input has the focus, and what it types
 // arrives as input events there.

@@ -8,19 +8,12 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  COLUMNS, colorsAt, press, rowText, screenOf, settle, sharedBrowser, textOf, type,
+  COLUMNS, colorsAt, paste, press, rowText, screenOf, settle, sharedBrowser, textOf, type,
 } from './page_driver.mjs';
 
 const shared = sharedBrowser();
 const { onPage } = shared;
 
-async function paste(page, text) {
-  await page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
-  }, text);
-}
 const tones = (page) => page.evaluate(() => window.qbPage.sounds().filter((s) => s.kind === 'tone'));
 const typedCodes = (page) => page.evaluate(() => window.qbPage.typed());
 
