@@ -9,7 +9,7 @@
 # The page's scripts in the order they load, before the program's, and its
 # other files beside its template.
 set(QB_PAGE_SCRIPTS page_hooks.js page_sound.js page_canvas.js text_layer.js page_keys.js
-  touch_keys.js record_storage.js page_end.js page_main.js)
+  touch_keys.js record_storage.js page_end.js page_pointer.js page_main.js)
 set(QB_PAGE_FILES page.css ${QB_PAGE_SCRIPTS})
 
 # A text of the page: the program's, `given`, between `before` and `after`,

@@ -66,7 +66,7 @@ string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 # The headers a program of ours may include; the rest of a layer's headers
 # are its own and stay in the tree.
 set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h
-  small_window_notice.h)
+  small_window_notice.h pointer_keys.h)
 
 # After every layer: the libraries, their headers and pkg-config files, and
 # the CMake package of them all.

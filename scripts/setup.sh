@@ -5,7 +5,8 @@
 #   scripts/setup.sh run    build only uidemo and its libraries, then start it
 #   scripts/setup.sh test   build and run every test job, then print a verdict
 #   scripts/setup.sh test fuzz debian_packages   only those jobs (names as in build/logs/)
-#   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1
+#   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1, port
+#                           QB_WEB_PORT (8080)
 #   scripts/setup.sh windows   cross-build uidemo.exe with MinGW-w64 (build-windows/bin)
 #
 # `test` runs each job even when an earlier one failed, writes each job's
@@ -28,7 +29,7 @@ fi
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libfmt-dev libfast-float-dev)
 [[ "$mode" == test ]] && packages+=(libgtest-dev libvterm-dev libbenchmark-dev locales clang
                                     libclang-rt-14-dev ncurses-bin dpkg-dev lintian man-db
-                                    kitty xvfb xdotool)   # a terminal with the keyboard protocol
+                                    kitty xvfb xdotool xterm)   # terminals with the keyboard protocol and the mouse
 # The browser edition: Emscripten, GoogleTest's sources for its tests under
 # Node, and the browser its page is tested in. Node and npm may come from
 # elsewhere than Debian; Debian's are taken only when there are none.
@@ -682,10 +683,11 @@ rm -f "$log_dir/failed-tests"
 exec 3>&1
 
 if [[ "$mode" == web ]]; then
+  port="${QB_WEB_PORT:-8080}"
+  # A port taken is told before the build, not after it.
+  python3 scripts/serve_web.py --check "$port" || exit 1
   build_wasm uidemo >"$log_dir/web.log" 2>&1 ||
     { tail -n 30 "$log_dir/web.log"; exit 1; }
-  port="${QB_WEB_PORT:-8080}"
-  echo "the browser edition: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
   exec python3 scripts/serve_web.py "$port" build-wasm/web   # gzip where the browser takes it
 fi
 

@@ -65,6 +65,7 @@ class TtyBackend : public ConsoleBackend {
     decoder_.emplace(std::move(description.keys), utf8);
     ProbeSpeaker();
 
+    SetMouseReporting(description.mouse);
     if (!StartTtySession()) Refuse("The terminal's modes could not be set.");
     UpdateSize();
   }
@@ -181,7 +182,10 @@ class TtyBackend : public ConsoleBackend {
 
   HostKey TakeKey() {
     const uint32_t paste = decoder_->PasteOfNextKey();
-    return {decoder_->TakeKey(), paste};
+    const uint8_t column = decoder_->ClickColumnOfNextKey();
+    const uint8_t row = decoder_->ClickRowOfNextKey();
+    const uint8_t code = decoder_->TakeKey();
+    return column != 0 ? ClickAt(column, row) : HostKey{code, paste};
   }
 
   // Writes what changed since the last update, or everything after a

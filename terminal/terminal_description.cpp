@@ -90,6 +90,7 @@ TerminalDescription DescribeTerminal(bool utf8) {
     return d;
   }
   d.full_screen = Has("cup") && Has("clear");
+  d.mouse = Has("kmous");
   d.traits.colors = std::max(tigetnum("colors"), 0);
   d.traits.erase_in_color = tigetflag("bce") > 0;
   d.traits.erase_runs = Has("ech");

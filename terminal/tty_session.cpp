@@ -30,6 +30,12 @@ constexpr char kSetUp[] = "\x1b[?7l\x1b[?2004h\x1b[?u";
 constexpr char kPushKeyboard[] = "\x1b[>1u";
 constexpr char kPopKeyboard[] = "\x1b[<u";
 volatile sig_atomic_t keyboard_pushed = 0;
+// Mouse reports of presses and releases, in SGR's form; where the terminal
+// has them. Turned off first when the terminal is given back, before the
+// cursor's way to the clean line.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+bool mouse_reporting = false;
 // Restored: colours (unless the bytes before them did), auto-wrap, cursor,
 // bracketed paste off.
 constexpr char kRestoreColours[] = "\x1b[0m";
@@ -85,15 +91,19 @@ void ComposeGivingBack() {
   const std::string_view restore(kRestore, sizeof kRestore - 1);
   const std::string_view pop =
       keyboard_pushed ? std::string_view(kPopKeyboard, sizeof kPopKeyboard - 1) : "";
+  const std::string_view mouse =
+      mouse_reporting ? std::string_view(kMouseOff, sizeof kMouseOff - 1) : "";
   GivingBack& text = giving_back[1 - giving_back_slot];
   std::string_view first(leaving, leaving_size);
-  if (!leaving_restores_colours || first.size() + restore.size() + pop.size() > sizeof text.bytes) {
+  if (!leaving_restores_colours ||
+      mouse.size() + first.size() + restore.size() + pop.size() > sizeof text.bytes) {
     first = colours;
   }
-  first.copy(text.bytes, first.size());
-  restore.copy(text.bytes + first.size(), restore.size());
-  pop.copy(text.bytes + first.size() + restore.size(), pop.size());
-  text.size = first.size() + restore.size() + pop.size();
+  mouse.copy(text.bytes, mouse.size());
+  first.copy(text.bytes + mouse.size(), first.size());
+  restore.copy(text.bytes + mouse.size() + first.size(), restore.size());
+  pop.copy(text.bytes + mouse.size() + first.size() + restore.size(), pop.size());
+  text.size = mouse.size() + first.size() + restore.size() + pop.size();
   giving_back_slot = 1 - giving_back_slot;
 }
 
@@ -155,6 +165,7 @@ bool TakeTty() {
   constexpr tcflag_t kLineModes = ICANON | ECHO | ISIG | IEXTEN;
   if ((now.c_lflag & kLineModes) != 0 || (now.c_iflag & (IXON | ICRNL)) != 0) return false;
   (void)WriteFully(STDOUT_FILENO, kSetUp, sizeof kSetUp - 1);
+  if (mouse_reporting) (void)WriteFully(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
   if (keyboard_pushed) (void)WriteFully(STDOUT_FILENO, kPushKeyboard, sizeof kPushKeyboard - 1);
   return true;
 }
@@ -165,6 +176,10 @@ void SetLeavingBytes(std::string_view bytes) {
 
 void LeftOnCleanLine() {
   SetGivingBack({}, true);
+}
+
+void SetMouseReporting(bool on) {
+  mouse_reporting = on;
 }
 
 void PushKeyboardProtocol() {

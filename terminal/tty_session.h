@@ -40,6 +40,10 @@ void SetLeavingBytes(std::string_view bytes);
 // terminal's own colours: from now on the restore string alone follows.
 void LeftOnCleanLine();
 
+// Before StartTtySession: whether the set-up turns the terminal's mouse
+// reports on (SGR, clicks only) and every giving back turns them off.
+void SetMouseReporting(bool on);
+
 // The terminal answered the question about the progressive keyboard
 // protocol: turns its first level on, from now on popped on every way out
 // and pushed again on every return from a stop.

@@ -4,6 +4,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_keys.h"
+#include "console/screen_model.h"
 
 namespace quarnelbrook::detail {
 
@@ -143,9 +144,13 @@ struct Reading {
     kPasteStarts,
     kPasteEnds,
     kKeyboardAnswer,   // the terminal has the progressive keyboard protocol
+    kPointerPress,     // the pointer's main button down on the cell column, row
+    kPointerRelease,   // and up again
   };
   Kind kind = kNotMine;
   uint8_t code = 0;
+  uint8_t column = 0;
+  uint8_t row = 0;
 };
 constexpr Reading kNotMine{};
 constexpr Reading kNothing{Reading::kNothing};
@@ -190,6 +195,23 @@ Reading ReadLinuxConsoleKey(const Sequence& s) {
 // nothing a key sends.
 Reading ReadPrivateForm(const Sequence& s) {
   return s.parameters.plain ? kNotMine : kNothing;
+}
+
+// SGR mouse reports: CSI < button ; column ; row, M for a press and m for
+// a release. Only the main button without modifiers on a cell of the grid
+// counts; every other report (other buttons, the wheel, a cell off the
+// grid) is no key.
+Reading ReadPointerReport(const Sequence& s) {
+  if (!IsCsi(s) || (s.final != 'M' && s.final != 'm') || s.middle.empty() || s.middle[0] != '<') {
+    return kNotMine;
+  }
+  const Parameters p = ParametersOf(s.middle.substr(1));
+  if (!p.plain || p.count != 3 || p.first != 0) return kNothing;
+  if (p.second < 1 || p.second > kScreenColumns || p.third < 1 || p.third > kScreenRows) {
+    return kNothing;
+  }
+  return {s.final == 'M' ? Reading::kPointerPress : Reading::kPointerRelease, 0,
+          static_cast<uint8_t>(p.second), static_cast<uint8_t>(p.third)};
 }
 
 // rxvt: Shift with an arrow as CSI a-d, Ctrl with an arrow as SS3 a-d, and
@@ -359,8 +381,9 @@ Reading ReadCsiKey(const Sequence& s) {
 // sequence reads it. A protocol more is a row more.
 using Protocol = Reading (*)(const Sequence&);
 constexpr Protocol kProtocols[] = {
-    ReadPasteMark, ReadKeyboardAnswer, ReadLinuxConsoleKey, ReadPrivateForm,
-    ReadRxvtKey,   ReadSs3Key,         ReadProtocolKey,     ReadCsiKey,
+    ReadPointerReport,   // ahead of ReadPrivateForm, which takes every other such form
+    ReadPasteMark,     ReadKeyboardAnswer, ReadLinuxConsoleKey, ReadPrivateForm,
+    ReadRxvtKey,       ReadSs3Key,         ReadProtocolKey,     ReadCsiKey,
 };
 
 }   // namespace
@@ -633,6 +656,18 @@ void KeyDecoder::FinishSequence() {
         break;
       case Reading::kPasteEnds:
         paste_ = 0;
+        break;
+      case Reading::kPointerPress:
+        press_column_ = reading.column;
+        press_row_ = reading.row;
+        break;
+      case Reading::kPointerRelease:
+        // Moved to another cell while down: a selection, not a click.
+        if (reading.column == press_column_ && reading.row == press_row_) {
+          keys_.push_back({0, paste_, reading.column, reading.row});
+        }
+        press_column_ = 0;
+        press_row_ = 0;
         break;
     }
     return;

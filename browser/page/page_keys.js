@@ -230,6 +230,8 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
     codesOfKey,
     codesOfText,
     type: (codes) => type(codes),
+    // A click on the cell at column, row, read by the program as a key.
+    click: (column, row) => type([-(100 * column + row)]),
     waiting: keysWaiting,
     screenDrawn,
     // Whether a key typed ahead is waiting; none is once the program has

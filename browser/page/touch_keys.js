@@ -10,9 +10,10 @@
 // which asks for the keyboard. `codesOfKey` and `codesOfText` turn keys and
 // text into the PC's codes; `type` hands codes to the program; `selection`
 // tells whether the visitor has selected text on the screen; `relayout` is
-// called when the panel comes or goes.
+// called when the panel comes or goes; `answered` tells whether the touch
+// just made answered the program (page_pointer.js), which needs no keyboard.
 window.qbTouchKeys = function makeTouchKeys({
-  input, panel, screen, codesOfKey, codesOfText, type, selection, relayout,
+  input, panel, screen, codesOfKey, codesOfText, type, selection, relayout, answered = () => false,
 }) {
   // The input holds one space before the caret, so that a keyboard's
   // backspace has something to delete and reports it.
@@ -105,9 +106,9 @@ window.qbTouchKeys = function makeTouchKeys({
   });
 
   // A touch or click on the screen asks for the keyboard, unless it made a
-  // selection.
+  // selection or answered (a menu line, a prompt's words).
   screen.addEventListener('click', () => {
-    if (selection() === '') input.focus({ preventScroll: true });
+    if (selection() === '' && !answered()) input.focus({ preventScroll: true });
   });
 
   // The page's keys act without taking the focus from the input.
@@ -133,6 +134,26 @@ window.qbTouchKeys = function makeTouchKeys({
     relayout();
   }
   if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) showPanel();
+
+  // Beside the screen the keys stand in columns of as many as the height
+  // holds, counted here (a grid cannot count rows in a height it takes
+  // from its row), so that every key stays in view as the keyboard opens.
+  // At least as many columns as the title over them needs, whose width
+  // it then takes.
+  function fitKeyRows() {
+    const style = getComputedStyle(panel);
+    const height = parseFloat(style.getPropertyValue('--key-height')) || 30;
+    const gap = parseFloat(style.rowGap) || 0;
+    const room = panel.parentElement.clientHeight -
+      parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const keys = panel.querySelectorAll('button').length;
+    const columns = parseInt(style.getPropertyValue('--key-columns-least'), 10) || 1;
+    const rows = Math.min(Math.max(1, Math.floor((room + gap) / (height + gap))),
+      Math.ceil(keys / columns));
+    panel.style.setProperty('--key-rows', String(rows));
+    document.body.style.setProperty('--keys-width', panel.offsetWidth + 'px');
+  }
+  if (typeof ResizeObserver === 'function') new ResizeObserver(fitKeyRows).observe(panel.parentElement);
   window.addEventListener('pointerdown', (e) => {
     if (e.pointerType === 'touch') showPanel();
   });

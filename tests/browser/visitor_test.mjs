@@ -65,13 +65,13 @@ describe('the page explains itself', () => {
     }, { viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } });
   });
 
-  it('in a small window the screen comes first and the help waits below it', async () => {
+  it('in a small window a title line comes first, then the screen, and the help waits below it', async () => {
     await onPage(async ({ page }) => {
       const box = await boxes(page);
       const screen = box['#screen'];
       assert.ok(screen.top >= 0 && screen.bottom <= 360 && screen.bottom - screen.top >= 0.85 * 360,
         JSON.stringify(box));
-      assert.ok(box.h1.top >= box['#screen'].bottom && box.footer.top >= box['#screen'].bottom,
+      assert.ok(box.h1.top >= 0 && box.h1.bottom <= screen.top && box.footer.top >= screen.bottom,
         JSON.stringify(box));
     }, { viewport: { width: 640, height: 360, deviceScaleFactor: 1 } });
   });
@@ -176,10 +176,11 @@ describe('a phone', () => {
     await settle(page);
   }
 
-  it('upright, the screen fills the width; on its side, the height; the keys stand clear of it', async () => {
+  it('upright, the screen\'s place fills the width; on its side, the screen the height; the keys stand clear of it', async () => {
     for (const [viewport, fills] of [[PORTRAIT, 'width'], [LANDSCAPE, 'height']]) {
       await onPage(async ({ page }) => {
-        const screen = await box(page, '#screen');
+        // Upright the place shows a legible window of a wider screen.
+        const screen = await box(page, viewport === PORTRAIT ? '#screen-box' : '#screen');
         const keys = await box(page, '#touch-keys');
         assert.ok(screen[fills] >= 0.88 * viewport[fills], `${fills} ${screen[fills]} of ${viewport[fills]}`);
         assert.ok(screen.left >= 0 && screen.top >= 0 && screen.left + screen.width <= viewport.width &&

@@ -13,6 +13,9 @@ using namespace std::string_literals;
 
 namespace {
 
+// A click among the codes Decode gives: kClick, then its column and row.
+constexpr int kClick = -1;
+
 // Feeds `bytes` in one piece or one byte at a time, then lets the Esc wait
 // run out; returns every code decoded, and the paste of each in `pastes`.
 std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte,
@@ -21,6 +24,12 @@ std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_b
   auto take = [&] {
     while (decoder.HasKey()) {
       if (pastes != nullptr) pastes->push_back(decoder.PasteOfNextKey());
+      if (decoder.ClickColumnOfNextKey() != 0) {
+        codes.insert(codes.end(),
+                     {kClick, decoder.ClickColumnOfNextKey(), decoder.ClickRowOfNextKey()});
+        decoder.TakeKey();
+        continue;
+      }
       codes.push_back(decoder.TakeKey());
     }
   };
@@ -202,7 +211,7 @@ const Group kGroups[] = {
          {"device attributes reply", "\x1b[?62;22c", {}},
          {"cursor position report", "\x1b[12;40R", {}},
          {"focus report", "\x1b[I\x1b[O", {}},
-         {"SGR mouse report", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},
+         {"SGR mouse report of the wheel", "\x1b[<64;10;5M", {}},
          {"old mouse report", "\x1b[M !!b", {'b'}},
          {"bracketed paste markers", "\x1b[200~ok\x1b[201~", {'o', 'k'}},
          {"unfinished CSI at the wait's end", "\x1b[1;5", {}},
@@ -250,6 +259,36 @@ const Group kGroups[] = {
          {"overlong form", "\xc0\xaf\xe0\x80\xaf", {}},
          {"character cut short at the wait's end", "\xe2\x94", {}},
      }},
+    {"PointerReports",
+     {
+         // SGR mouse reports: a press and a release of the main button on
+         // one cell of the grid is a click; nothing else of them is a key.
+         {"a click", "\x1b[<0;10;5M\x1b[<0;10;5m", {kClick, 10, 5}},
+         {"clicks on the grid's corners",
+          "\x1b[<0;1;1M\x1b[<0;1;1m\x1b[<0;80;25M\x1b[<0;80;25m",
+          {kClick, 1, 1, kClick, 80, 25}},
+         {"between keys", "a\x1b[<0;3;4M\x1b[<0;3;4mb", {'a', kClick, 3, 4, 'b'}},
+         {"released on another cell: a selection", "\x1b[<0;10;5M\x1b[<0;11;5m", {}},
+         {"a release without a press", "\x1b[<0;10;5m", {}},
+         {"the press alone", "\x1b[<0;10;5M", {}},
+         {"a second click after a drag",
+          "\x1b[<0;1;5M\x1b[<0;9;5m\x1b[<0;9;5M\x1b[<0;9;5m",
+          {kClick, 9, 5}},
+         {"other buttons, the wheel", "\x1b[<2;10;5M\x1b[<2;10;5m\x1b[<1;3;3M\x1b[<65;3;3M", {}},
+         {"with Ctrl or Alt held", "\x1b[<16;10;5M\x1b[<16;10;5m\x1b[<8;10;5M\x1b[<8;10;5m", {}},
+         {"a motion report", "\x1b[<32;10;5M", {}},
+         {"off the grid", "\x1b[<0;81;5M\x1b[<0;81;5m\x1b[<0;10;26M\x1b[<0;10;26m", {}},
+         {"cell 0", "\x1b[<0;0;5M\x1b[<0;0;5m", {}},
+         {"huge numbers", "\x1b[<0;99999999999;5M\x1b[<0;99999999999;5mx", {'x'}},
+         {"too few or too many numbers", "\x1b[<0;10M\x1b[<0;10m\x1b[<0;1;1;1M\x1b[<0;1;1;1m", {}},
+         {"an overlong report",
+          "\x1b[<0;" + std::string(100, '1') + ";5M\x1b[<0;" + std::string(100, '1') + ";5mz",
+          {'z'}},
+         {"cut short by a key", "\x1b[<0;10\x1b[A", {0, 72}},
+         {"in a paste: the click still comes",
+          "\x1b[200~\x1b[<0;2;2M\x1b[<0;2;2m\x1b[201~",
+          {kClick, 2, 2}},
+     }},
     {"EscBeforeASequence",
      {
          // rxvt's Alt: an Esc before the whole sequence of the key.
@@ -282,6 +321,7 @@ const Group kGroups[] = {
          {"before a sequence unfinished at the wait's end", "\x1b\x1b[1;", {27}},
          {"before a sequence cut short by a control", "\x1b\x1b[1\r", {27, 13}},
          {"before an overlong sequence", "\x1b\x1b[" + std::string(200, '1') + "Ab", {27, 'b'}},
+         {"before a click", "\x1b\x1b[<0;10;5M\x1b[<0;10;5m", {27, kClick, 10, 5}},
      }},
 };
 
