@@ -108,6 +108,9 @@ TerminalDescription DescribeTerminal(bool utf8) {
     if (sequence[0] != '\x1b' || sequence[1] == '\0') continue;
     d.keys.emplace(sequence, ScanCodeOf(key.key, false, key.ctrl, false));
   }
+  // Nothing reads the description again: its memory goes to what the
+  // session allocates next.
+  del_curterm(cur_term);
   return d;
 }
 

@@ -94,7 +94,9 @@ class ConsoleWindowBackend : public ConsoleBackend {
 
   HostKey ReadKey() override {
     while (keys_.empty()) {
-      Flush();   // a change of the window meanwhile
+      // A change of the window since the last look; the update just shown
+      // looked a moment ago.
+      if (!window_checked_) Flush();
       WaitForInput(kWindowCheckMs);
     }
     const HostKey key = keys_.front();
@@ -161,6 +163,7 @@ class ConsoleWindowBackend : public ConsoleBackend {
     const int typed_at_most = typed_ahead ? TypedAtMost(GetTickCount64() - last_wait_end_) : 1;
     const DWORD waited = WaitForSingleObject(handles_.input, ms);
     last_wait_end_ = GetTickCount64();
+    window_checked_ = false;
     if (waited == WAIT_TIMEOUT) return;
     DWORD count = 0;
     if (waited != WAIT_OBJECT_0 ||
@@ -211,6 +214,7 @@ class ConsoleWindowBackend : public ConsoleBackend {
   bool Draw() {
     ConsoleWindow now;
     if (!ReadWindow(now)) return false;
+    window_checked_ = true;
     if (redraw_) layout_.Invalidate();
     redraw_ = false;
     if (!update_pending_ && layout_.UpToDateFor(now)) return true;
@@ -276,6 +280,7 @@ class ConsoleWindowBackend : public ConsoleBackend {
   bool gone_ = false;
   bool redraw_ = false;   // the console's buffer changed size
   bool update_pending_ = false;
+  bool window_checked_ = false;   // the window read since the last wait for input
 };
 
 }   // namespace

@@ -73,6 +73,10 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     glyphs.width = 256 * cellWidth;
     glyphs.height = 16 * cellHeight;
     glyphsDrawn = new Uint8Array(256 * 16);
+    const sheet = glyphs.getContext('2d');   // the letters' font, kept by each glyph's save and restore
+    sheet.font = Math.round(cellHeight * GLYPH_HEIGHT) + 'px ' + FONT_FAMILY;
+    sheet.textAlign = 'center';
+    sheet.textBaseline = 'alphabetic';
     drawn.fill(-1);
     borderDrawn = -1;
     requestFrame();
@@ -223,9 +227,6 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
       } else if (code === 0xDF) {
         g.fillRect(x, y, cellWidth, half);
       } else if (code !== 0 && code !== 32 && code !== 255) {
-        g.font = Math.round(cellHeight * GLYPH_HEIGHT) + 'px ' + FONT_FAMILY;
-        g.textAlign = 'center';
-        g.textBaseline = 'alphabetic';
         g.fillText(String.fromCodePoint(unicodeOfPc[code]), x + cellWidth / 2,
           y + Math.round(cellHeight * 0.76));
       }
@@ -252,8 +253,6 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     const x = margin + (index % COLUMNS) * cellWidth;
     const y = margin + Math.floor(index / COLUMNS) * cellHeight;
     const color = attribute & 15;
-    context.fillStyle = PALETTE[(attribute >> 4) & 7];
-    context.fillRect(x, y, cellWidth, cellHeight);
     if (code !== 0 && code !== 32 && code !== 255) {
       const [sx, sy] = glyph(code, color);
       context.drawImage(glyphs, sx, sy, cellWidth, cellHeight, x, y, cellWidth, cellHeight);
@@ -311,7 +310,38 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
       const look = drawn[index];
       if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
     }
+    fillBackgrounds(changedCells);
     for (const index of changedCells) drawCell(index, drawn[index]);
+  }
+
+  // The backgrounds of the changed cells, one fill for each run of them
+  // side by side on a row in one colour: a new screen takes a few dozen
+  // fills, not one a cell.
+  function fillBackgrounds(changedCells) {
+    let start = -1;
+    let end = -1;
+    let color = -1;
+    let fillColor = -1;
+    const fill = () => {
+      if (start < 0) return;
+      if (color !== fillColor) {
+        fillColor = color;
+        context.fillStyle = PALETTE[color];
+      }
+      context.fillRect(margin + (start % COLUMNS) * cellWidth,
+        margin + Math.floor(start / COLUMNS) * cellHeight, (end - start + 1) * cellWidth, cellHeight);
+    };
+    for (const index of changedCells) {
+      const background = (drawn[index] >> 12) & 7;
+      if (index === end + 1 && index % COLUMNS !== 0 && background === color) {
+        end = index;
+        continue;
+      }
+      fill();
+      start = end = index;
+      color = background;
+    }
+    fill();
   }
 
   // Shows the program's screen now, in the frame being made; true when

@@ -18,10 +18,16 @@ namespace {
 
 class TerminalRendererTest : public ::testing::Test {
  protected:
-  // A first full draw, so that later renders send only changes.
+  // A first full draw, so that later renders send only changes, and the
+  // default colours in force: a glyph drawn in them and taken away again
+  // (a blank screen's erase sets only its background).
   std::string Start(TerminalTraits traits = {}) {
     renderer_.emplace(traits);
-    return renderer_->Render(screen_, 80, 25);
+    const Cell corner = screen_.At(80, 25);
+    screen_.At(80, 25) = Cell{'.', Cell{}.attribute};
+    std::string sent = renderer_->Render(screen_, 80, 25);
+    screen_.At(80, 25) = corner;
+    return sent + renderer_->Render(screen_, 80, 25);
   }
   std::string Render() { return renderer_->Render(screen_, 80, 25); }
   // The update once the model's cursor is at `column`, `row`.
