@@ -94,6 +94,8 @@ TerminalDescription DescribeTerminal(bool utf8) {
   d.traits.colors = std::max(tigetnum("colors"), 0);
   d.traits.erase_in_color = tigetflag("bce") > 0;
   d.traits.erase_runs = Has("ech");
+  const char* term = std::getenv("TERM");
+  d.traits.color3_is_brown = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   const char* colorterm = std::getenv("COLORTERM");
   const bool says_direct = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
                                                     std::strcmp(colorterm, "24bit") == 0);

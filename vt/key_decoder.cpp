@@ -141,7 +141,6 @@ struct Reading {
     kNothing,
     kPlain,
     kExtended,
-    kEscapeAndPlain,   // Esc and then a plain code: what Esc before a control gives
     kPasteStarts,
     kPasteEnds,
     kKeyboardAnswer,   // the terminal has the progressive keyboard protocol
@@ -272,6 +271,27 @@ Reading ReadAltKey(uint8_t byte) {
   return kNothing;   // Alt with other printable characters has no PC code
 }
 
+// An extended key's scan code with Alt held as well; Ctrl wins over Alt, and
+// a code of no key in the table (Shift+Tab, Alt already) stays as it is.
+uint8_t WithAlt(uint8_t scan_code) {
+  for (const ScanCodes& codes : kScanCodes) {
+    if (scan_code == codes.plain || scan_code == codes.shift) return codes.alt;
+  }
+  return scan_code;
+}
+
+// Ctrl with a character as X sends it without the protocol: Space and '@'
+// to '~' as their control codes, '2' as NUL, '3' to '7' as Esc to US, '8'
+// and '?' as DEL, '/' as US; every other character as itself.
+char32_t WithCtrl(char32_t ch) {
+  if ((ch >= 0x40 && ch <= 0x7F) || ch == ' ') return ch & 0x1F;
+  if (ch == '2') return 0;
+  if (ch >= '3' && ch <= '7') return ch - '3' + kEsc;
+  if (ch == '8' || ch == '?') return 127;
+  if (ch == '/') return 0x1F;
+  return ch;
+}
+
 // The progressive keyboard protocol's keypad, which it tells from the
 // main keys by codes of its own.
 struct ProtocolKey {
@@ -298,7 +318,8 @@ bool InProtocolModifiers(int modifiers) {
 // A key of the progressive keyboard protocol (CSI code ; modifiers u) or of
 // xterm's modifyOtherKeys (CSI 27 ; modifiers ; code ~), read as the code
 // the same key gives without them: Esc as Esc, Ctrl with a letter as its
-// control code, Alt with a key as the Alt key.
+// control code, Alt with a key as the Alt key, Ctrl+Alt with a letter as
+// the Alt key that the PC gives and the program ignores.
 Reading ReadProtocolKey(const Sequence& s) {
   if (!IsCsi(s) || !s.parameters.plain) return kNotMine;
   const Parameters& p = s.parameters;
@@ -337,16 +358,14 @@ Reading ReadProtocolKey(const Sequence& s) {
   if (code < 32 || code >= 57344) return kNothing;   // the protocol's other keys: no PC code
   char32_t ch = static_cast<char32_t>(code);
   if (shift && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-  if (ctrl && ch >= 0x40 && ch <= 0x7F) ch &= 0x1F;   // as the terminal sends it without
-  if (ctrl && ch == '?') ch = 127;
-  if (ctrl && ch == ' ') ch = 0;
+  if (ctrl && alt) return ch < 0x80 ? ReadAltKey(static_cast<uint8_t>(ch)) : kNothing;
+  if (ctrl) ch = WithCtrl(ch);
   if (ch >= 0x80) {
     const uint8_t pc = PcOfUnicode(ch);
     return pc == 0 || alt ? kNothing : Plain(pc);   // Alt has no code for these
   }
   const auto byte = static_cast<uint8_t>(ch);
   if (byte == 0) return kNothing;   // Ctrl+Space, as typed without the protocol
-  if (alt && byte < 0x20 && byte != 8 && byte != 13) return {Reading::kEscapeAndPlain, byte};
   if (alt) return ReadAltKey(byte);
   return Plain(byte == 127 ? 8 : byte);
 }
@@ -395,6 +414,7 @@ void KeyDecoder::EmitExtended(uint8_t scan_code) {
 }
 
 void KeyDecoder::Timeout() {
+  ReleaseAltPrefix();
   if (state_ == State::kEscape) {
     Emit(kEsc);
   } else if (state_ == State::kSs3 && sequence_.size() == 2) {
@@ -469,8 +489,15 @@ void KeyDecoder::BeginEscape() {
   sequence_.assign(1, static_cast<char>(kEsc));
 }
 
+// An Esc held before a sequence that is no key stood alone.
+void KeyDecoder::ReleaseAltPrefix() {
+  if (alt_prefix_) Emit(kEsc);
+  alt_prefix_ = false;
+}
+
 // What came so far is dropped, and the byte read on its own.
 void KeyDecoder::Reread(uint8_t byte) {
+  ReleaseAltPrefix();
   state_ = State::kGround;
   sequence_.clear();
   Ground(byte);
@@ -490,6 +517,14 @@ void KeyDecoder::Utf8(uint8_t byte) {
 }
 
 void KeyDecoder::Escape(uint8_t byte) {
+  // Esc Esc: Alt with the key the second starts (rxvt's form of Alt), if it
+  // is one. Only the latest Esc is held, so Esc after Esc stays bounded.
+  if (byte == kEsc) {
+    if (alt_prefix_) Emit(kEsc);
+    alt_prefix_ = true;
+    return;
+  }
+  if (byte != '[' && byte != 'O') ReleaseAltPrefix();
   sequence_.push_back(static_cast<char>(byte));
   if (byte == '[') {
     state_ = State::kCsi;
@@ -536,6 +571,7 @@ void KeyDecoder::Csi(uint8_t byte) {
   }
   if (sequence_.size() == 3 && byte == 'M') {
     state_ = State::kMouse;   // old mouse report: three raw bytes follow
+    ReleaseAltPrefix();
     mouse_bytes_left_ = 3;
     sequence_.clear();
     return;
@@ -585,19 +621,29 @@ void KeyDecoder::FinishSequence() {
   state_ = State::kGround;
   const std::string sequence = std::move(sequence_);
   sequence_.clear();
+  const bool alt = std::exchange(alt_prefix_, false);
   if (overlong_) {
     overlong_ = false;
+    if (alt) Emit(kEsc);
     return;
   }
   if (auto known = terminal_keys_.find(sequence); known != terminal_keys_.end()) {
-    EmitExtended(known->second);
+    EmitExtended(alt ? WithAlt(known->second) : known->second);
     return;
   }
   const std::string_view middle = std::string_view(sequence).substr(2, sequence.size() - 3);
   const Sequence parts{static_cast<uint8_t>(sequence[1]), middle,
                        static_cast<uint8_t>(sequence.back()), ParametersOf(middle)};
   for (Protocol read : kProtocols) {
-    const Reading reading = read(parts);
+    Reading reading = read(parts);
+    if (reading.kind == Reading::kNotMine) continue;
+    if (alt && reading.kind == Reading::kPlain) {
+      reading = ReadAltKey(reading.code);
+    } else if (alt && reading.kind == Reading::kExtended) {
+      reading = Extended(WithAlt(reading.code));
+    } else if (alt) {
+      Emit(kEsc);   // the Esc stood alone before a sequence that is no key
+    }
     switch (reading.kind) {
       case Reading::kNotMine:
         continue;
@@ -608,10 +654,6 @@ void KeyDecoder::FinishSequence() {
         break;
       case Reading::kExtended:
         EmitExtended(reading.code);
-        break;
-      case Reading::kEscapeAndPlain:
-        Emit(kEsc);
-        Emit(reading.code);
         break;
       case Reading::kKeyboardAnswer:
         keyboard_protocol_ = true;

@@ -78,6 +78,7 @@ class KeyDecoder {
   void FinishSequence();
   void Emit(uint8_t code) { keys_.push_back({code, paste_}); }
   void EmitExtended(uint8_t scan_code);
+  void ReleaseAltPrefix();
 
   KeySequences terminal_keys_;
   bool utf8_;
@@ -90,6 +91,8 @@ class KeyDecoder {
   int utf8_left_ = 0;
   int utf8_length_ = 0;
   bool keyboard_protocol_ = false;
+  // An Esc came before this sequence: Alt, if the sequence is a key.
+  bool alt_prefix_ = false;
   uint32_t paste_ = 0;         // the paste the bytes come in now, 0 outside one
   uint32_t pastes_ = 0;        // pastes begun so far
   uint8_t press_column_ = 0;   // where the main button went down, 0: it is up

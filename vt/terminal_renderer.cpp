@@ -107,6 +107,17 @@ std::string ColorParameter(uint8_t color, bool background, const TerminalTraits&
   return std::to_string(base + kAnsiOfPc[color & 7]);
 }
 
+// Where a terminal of 8 or 16 colours has olive for its colour 3, a brown
+// background is drawn red: the light texts that read on the PC's brown
+// (yellow, white, light grey) do not on olive, and do on red (figures in
+// docs/design.md). Brown text on it turns red too, to stay hidden as on the
+// PC.
+constexpr uint8_t kBrown = 6, kRed = 4;
+bool DrawsBrownBackgroundRed(uint8_t background, const TerminalTraits& traits) {
+  return background == kBrown && traits.colors < 256 && !traits.direct_color &&
+         !traits.color3_is_brown;
+}
+
 void AddParameter(std::string_view p, std::string& params) {
   if (!params.empty()) params.push_back(';');
   params += p;
@@ -582,8 +593,9 @@ void TerminalRenderer::SetPen(const Pen& pen, std::string& out) {
       r.bold = p.text > 7;
       r.underline = !r.reverse && (p.text & 7) == 1;
     } else {
-      r.text = ColorParameter(p.text, false, traits_);
-      r.background = ColorParameter(p.background, true, traits_);
+      const bool red = DrawsBrownBackgroundRed(p.background, traits_);
+      r.text = ColorParameter(red && p.text == kBrown ? kRed : p.text, false, traits_);
+      r.background = ColorParameter(red ? kRed : p.background, true, traits_);
       r.bold = traits_.colors < 16 && !traits_.direct_color && p.text > 7;
     }
     if (p.text == kTerminalColor) {

@@ -289,9 +289,41 @@ describe('a screen reader', () => {
       await type(page, '1');
       const typedOn = await screenOf(page);
       const line = rowText(typedOn, typedOn.cursor[1]).replace(/\s+/g, ' ').trim();
-      assert.match(line, /1_\/__\/____/);
+      assert.match(line, /==> 1_\/__\/____ ==>/);
       assert.equal(await page.$eval('#screen-news', (e) => e.textContent),
-        `${line}. Row ${typedOn.cursor[1]}, column ${typedOn.cursor[0]}.`);
+        `==> 1 ==>. Row ${typedOn.cursor[1]}, column ${typedOn.cursor[0]}.`);
+    });
+  });
+
+  // What the live region tells after each step: a screen by its heading
+  // (or first line), then the field or prompt with the cursor; a message
+  // line with the heading; every line once; a field's placeholders as
+  // "empty" or left out.
+  it('tells each screen by its heading, then the field or prompt with the cursor, each line once', async () => {
+    const steps = [
+      ['the title', [], 'Demonstration. PRESS SPACE BAR TO CONTINUE. Row 24, column 53.'],
+      ['the menu', ['Space'], 'USER INTERFACE DEMONSTRATION. ==> empty. Row 19, column 31.'],
+      ['the quit prompt', ['Escape'], 'USER INTERFACE DEMONSTRATION. QUIT NOW? (Y/N). Row 21, column 42.'],
+      ['back in the field', ['KeyN'], '==> empty. Row 19, column 31.'],
+      ['a screen of fields', '2\r', 'SCREEN 1 -- STRINGS. First name: empty. Row 8, column 21.'],
+      ['typed into a field', 'Ada', 'First name: Ada. Row 8, column 24.'],
+      ['the next field', '\r', 'Last name: empty. Row 9, column 21.'],
+      ['the next screen', ['PageDown'], 'SCREEN 2 -- INTEGERS. ==> empty. Row 8, column 14.'],
+      ['a screen with its prompt', ['Escape'], 'End of demonstration. Do it again? Row 12, column 34.'],
+      ['the menu again', ['KeyN'], 'USER INTERFACE DEMONSTRATION. ==> empty. Row 19, column 31.'],
+      ['a screen without a heading line', '3\r', 'Enter two dates, press ESC to quit. ==> empty ==>. Row 6, column 30.'],
+      ['the error line, the cursor on it', '01011500\r',
+        "Enter two dates, press ESC to quit. CAN'T HANDLE YEAR LESS THAN 1563 PRESS SPACE BAR TO CONTINUE. " +
+        'Row 24, column 53.'],
+      ['the field again', ['Space'], '==> empty ==>. Row 6, column 30.'],
+    ];
+    await onPage(async ({ page }) => {
+      for (const [what, keys, told] of steps) {
+        if (typeof keys === 'string') await type(page, keys);
+        else await press(page, ...keys);
+        assert.equal(await page.$eval('#screen-news', (e) => e.textContent), told, what);
+        assert.ok(texts(await accessibleNodes(page)).includes(told), `${what}: not in the accessibility tree`);
+      }
     });
   });
 });
@@ -321,6 +353,23 @@ describe('a keyboard without a mouse', () => {
       await page.click('#screen');
       await type(page, 'm');
       assert.match(rowText(await screenOf(page), 8), /Adam/);
+    });
+  });
+
+  it('a ring on the screen shows while the screen has the keys, none while the page has them', async () => {
+    await onPage(async ({ page }) => {
+      const ring = () => page.$eval('#screen-frame', (e) => {
+        const style = getComputedStyle(e);
+        return style.outlineStyle === 'none' ? 'none' : `${style.outlineStyle} ${style.outlineWidth}`;
+      });
+      assert.equal(await ring(), 'solid 2px', 'after the page loads');
+      await press(page, 'F10');
+      assert.equal(await ring(), 'none', 'with the help focused');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await focusedId(page), 'key-input');
+      assert.equal(await ring(), 'solid 2px', 'back on the screen with Shift+Tab');
     });
   });
 });

@@ -100,8 +100,9 @@ std::string WithoutLineEnds(std::string text) {
   return text;
 }
 
-// Every colour pair on the three kinds of colour terminal: 16 colours, 256
-// (the palette's entries nearest the PC's), and 24-bit (the PC's own).
+// Every colour pair on the three kinds of colour terminal: 16 colours (where
+// a brown background is drawn red, and brown text on it with it), 256 (the
+// palette's entries nearest the PC's), and 24-bit (the PC's own).
 TEST(TerminalProbeTest, ShowsEveryColourPairAndThePcGlyphs) {
   const TerminfoDirectory entries(
       "qb-sixteen|xterm with 16 colours, colors#16, use=xterm-256color,\n");
@@ -109,10 +110,11 @@ TEST(TerminalProbeTest, ShowsEveryColourPairAndThePcGlyphs) {
   struct Case {
     const char* term;
     const char* colorterm;
+    bool brown_drawn_red;
   };
-  constexpr Case kCases[] = {{"TERM=qb-sixteen", "COLORTERM="},
-                             {"TERM=xterm-256color", "COLORTERM="},
-                             {"TERM=xterm-256color", "COLORTERM=truecolor"}};
+  constexpr Case kCases[] = {{"TERM=qb-sixteen", "COLORTERM=", true},
+                             {"TERM=xterm-256color", "COLORTERM=", false},
+                             {"TERM=xterm-256color", "COLORTERM=truecolor", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.term) + " " + c.colorterm);
     PtySession session(Probe(), PtyOptions{80, 25, {c.term, c.colorterm, entries.Variable()}});
@@ -121,8 +123,11 @@ TEST(TerminalProbeTest, ShowsEveryColourPairAndThePcGlyphs) {
     for (int background = 0; background < 8; ++background) {
       for (int color = 0; color < 16; ++color) {
         const CellColors cell = session.ColorsAt(4 * color + 4, background + 1);
-        EXPECT_EQ(cell.text, color) << "colour " << color << " on " << background;
-        EXPECT_EQ(cell.background, background) << "colour " << color << " on " << background;
+        const bool red = c.brown_drawn_red && background == 6;
+        EXPECT_EQ(cell.text, red && color == 6 ? 4 : color)
+            << "colour " << color << " on " << background;
+        EXPECT_EQ(cell.background, red ? 4 : background)
+            << "colour " << color << " on " << background;
         EXPECT_FALSE(cell.blink);
       }
     }
