@@ -664,4 +664,20 @@ TEST(TerminalProbeTest, ContinuesLeaveTheKeyboardProtocolPushedOnce) {
   }
 }
 
+// A signal that ends the program right after the push, before anything on
+// the screen changed since, still pops what was pushed.
+TEST(TerminalProbeTest, AnEndBySignalRightAfterThePushPops) {
+  constexpr std::string_view kPush = "\x1b[>1u", kPop = "\x1b[<u";
+  PtyOptions options;
+  options.answers_keyboard_question = true;
+  PtySession session({PROBE_PATH, "exit", "escape-wait=60000"}, options);
+  ASSERT_TRUE(session.WaitForText("Keys: 0"));
+  session.Settle();
+  ASSERT_EQ(session.CountInOutput(kPush), 1u) << "the answer was not taken";
+  session.Signal(SIGTERM);
+  ASSERT_TRUE(session.WaitExit().has_value());
+  session.Settle(50, 1000);
+  EXPECT_EQ(session.CountInOutput(kPop), 1u);
+}
+
 }   // namespace
