@@ -34,10 +34,11 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libfmt-dev libfast-flo
 # Node, and the browser its page is tested in. Node and npm may come from
 # elsewhere than Debian; Debian's are taken only when there are none.
 # The Windows edition: the MinGW-w64 cross compiler (POSIX threads, for the
-# tones' thread), Wine to run its tests, tmux for its end-to-end test.
+# tones' thread), Wine to run its tests with the preloader that Debian ships
+# apart (see start_wine), tmux for its end-to-end test.
 if [[ "$mode" == windows || "$mode" == test ]]; then
   packages+=(g++-mingw-w64-x86-64-posix)
-  [[ "$mode" == test ]] && packages+=(wine wine64 tmux)
+  [[ "$mode" == test ]] && packages+=(wine wine64 wine64-preloader tmux)
 fi
 if [[ "$mode" != run && "$mode" != windows ]]; then
   packages+=(emscripten googletest python3)
@@ -306,7 +307,7 @@ build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config
   rm -rf "$dir"
   guide_files "$dir/source"
   local files
-  files="$(cd "$dir/source" && ls | tr '\n' ' ')"
+  files="$(cd "$dir/source" && LC_ALL=C ls | tr '\n' ' ')"   # in byte order, not the locale's
   echo "copied out of the guide: $files"
   [[ "$files" == "CMakeLists.txt platform_terminal.cpp visit.cpp visit_form.h visit_form_check.cpp " ]]
   cmake -S "$dir/source" -B "$dir/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
@@ -562,25 +563,40 @@ web_package() {
 # The Windows edition's build, for `windows` and for the job alike.
 windows_options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
-# The Windows edition, cross-built with MinGW-w64 in build-windows and run
-# under Wine: the portable layers' tests and the backend's own, uidemo.exe
-# walked through in a console, and the ZIP package. The Wine prefix is the
-# job's own, in the build folder, and one Wine server serves every program.
-job_windows() {
-  local dir="$PWD/build-windows"
-  # No display: every program here runs in a console, and nothing may open a window.
+# What the Windows programs of the jobs run in, set here and nowhere taken
+# from the machine or the user: one Wine prefix, in build-windows, and one
+# persistent Wine server for every program of the job; an English locale
+# (Wine takes the Windows locale and the console's code pages from it) and
+# UTC; no display, since every program runs in a console and none may open a
+# window; no menu entries in the user's home. A program that fails to start
+# says why: the err lines are kept, the rest of Wine's log is not.
+wine_prefix="$PWD/build-windows/wine-prefix"
+start_wine() {
+  # Without its preloader Wine reserves the fixed addresses of a Windows
+  # process (the shared user data at 0x7ffe0000 among them) only once its
+  # own libraries are mapped, and about one start in 5000 finds one taken
+  # and ends with status 1 before the program runs.
+  if [[ -x /usr/lib/wine/wine64 && ! -e /usr/lib/wine/wine64-preloader ]]; then
+    echo "Wine's preloader /usr/lib/wine/wine64-preloader is missing (package wine64-preloader):"
+    echo "without it about one Wine start in 5000 fails at random"
+    return 1
+  fi
   unset DISPLAY WAYLAND_DISPLAY
-  export WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$wine_prefix" WINEDEBUG=-all,err+all LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   mkdir -p "$WINEPREFIX"
   # A server left by an earlier run in this prefix goes first.
   wineserver -k 2>/dev/null || true
   wineserver -w
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
-  # The prefix's own services start here, their output in this log: one
-  # that a test started would hold the test's output open, and ctest would
-  # wait on it. Without 32-bit Wine the boot's 32-bit half fails, which
-  # nothing here needs.
+  # The prefix is made, or booted (and brought up to date first when Wine
+  # was updated since), before any program of the job starts, its services
+  # started here and their output in this log: a boot or an update that a
+  # test started would race the tests beside it, and a service a test
+  # started would hold the test's output open, and ctest would wait on it.
+  # Without 32-bit Wine the boot's 32-bit half fails, which nothing here
+  # needs.
   if [[ ! -d "$WINEPREFIX/drive_c/windows/system32" ]]; then
     progress "making the Wine prefix"
     wineboot -i || true
@@ -588,6 +604,14 @@ job_windows() {
   else
     wineboot || true
   fi
+}
+
+# The Windows edition, cross-built with MinGW-w64 in build-windows and run
+# under Wine: the portable layers' tests and the backend's own, uidemo.exe
+# walked through in a console, and the ZIP package.
+job_windows() {
+  local dir="$PWD/build-windows"
+  start_wine
   build "$dir" "${windows_options[@]}" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" -DQB_BUILD_TESTS=ON -DQB_BUILD_BENCHMARKS=ON
   run_ctest "$dir"
@@ -631,6 +655,21 @@ job_windows() {
   wine "$dir/packages/guide/build/visit_form_check.exe"
   progress "the guide's program in a console under Wine"
   tests/adopter/visit_check.sh wine "$dir/bin/console_probe.exe" "$dir/packages/guide/build/visit.exe"
+}
+
+# An optimised build, -O3 as CMake's Release has it, natively and with
+# MinGW-w64: what GCC sees only once it inlines and unrolls fails the build
+# too, and the unit tests run on the code it made, the MinGW ones under Wine
+# as the Windows job runs them. Only what the unit tests need is built.
+job_release() {
+  local parts=(-DCMAKE_BUILD_TYPE=Release -DQB_BUILD_TESTS=ON -DQB_BUILD_BENCHMARKS=OFF
+               -DQB_BUILD_FUZZERS=OFF -DQB_BUILD_TOOLS=OFF)
+  build build-release "${parts[@]}"
+  run_ctest build-release -LE e2e
+  start_wine
+  build build-windows-release "${parts[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)"
+  run_ctest build-windows-release
 }
 
 # ---------------------------------------------------------------------------
@@ -724,6 +763,7 @@ run_job "fuzzing (libFuzzer, ${QB_FUZZ_SECONDS:-60} s a target)" job_fuzz
 run_job "tests (WebAssembly, under Node)" job_wasm_tests
 run_job "browser edition (headless Chromium)" job_browser
 run_job "Windows edition (MinGW-w64, under Wine)" job_windows
+run_job "optimised build (-O3: g++, MinGW-w64)" job_release
 
 passed=0
 failed=0

@@ -2,7 +2,7 @@
 // page on 127.0.0.1, starts the browser with a profile of its own, types key
 // codes as real key presses, and reads the screen back from the page.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -46,14 +46,58 @@ export function chromiumPath() {
     .toString().trim();
 }
 
+// The only fonts the browser sees: DejaVu (fonts-dejavu-core), which the page
+// names first, drawn as Debian's defaults draw it. Another default monospace
+// font, a font of the user's own or the user's fontconfig settings would
+// change the pixels of the pictures.
+const DEJAVU_DIR = '/usr/share/fonts/truetype/dejavu';
+function fontconfigFor(cacheDir) {
+  const alias = (generic, family) =>
+    `  <alias binding="same"><family>${generic}</family><prefer><family>${family}</family></prefer></alias>`;
+  return `<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>${DEJAVU_DIR}</dir>
+  <cachedir>${cacheDir}</cachedir>
+${alias('monospace', 'DejaVu Sans Mono')}
+${alias('sans-serif', 'DejaVu Sans')}
+${alias('system-ui', 'DejaVu Sans')}
+${alias('serif', 'DejaVu Serif')}
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintslight</const></edit>
+    <edit name="autohint" mode="assign"><bool>false</bool></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>
+  </match>
+</fontconfig>
+`;
+}
+
+// The browser runs in an environment of its own, nothing taken from the
+// machine's or the user's: those fonts, English, UTC, and a home and caches
+// inside its profile. The sandbox needs user namespaces, which a container
+// or a hardened kernel may refuse to an ordinary user; the browser only
+// ever loads the page served here.
 export async function launch() {
+  if (!statSync(DEJAVU_DIR, { throwIfNoEntry: false })?.isDirectory()) {
+    throw new Error(`${DEJAVU_DIR} is missing: the page is drawn in DejaVu (fonts-dejavu-core)`);
+  }
   const profile = mkdtempSync(join(tmpdir(), 'qb-chromium-'));
+  for (const dir of ['home', 'cache', 'config', 'fontconfig']) mkdirSync(join(profile, dir));
+  const fontconfig = join(profile, 'fonts.conf');
+  writeFileSync(fontconfig, fontconfigFor(join(profile, 'fontconfig')));
+  const env = {
+    PATH: process.env.PATH || '/usr/bin:/bin', HOME: join(profile, 'home'),
+    XDG_CACHE_HOME: join(profile, 'cache'), XDG_CONFIG_HOME: join(profile, 'config'),
+    FONTCONFIG_FILE: fontconfig, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', LANGUAGE: 'en', TZ: 'UTC',
+  };
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');   // root has no sandbox
+    '--no-sandbox', '--lang=en-US', `--user-data-dir=${profile}`];
   const browser = await puppeteer.launch({
-    executablePath: chromiumPath(), headless: true, args, pipe: true,
+    executablePath: chromiumPath(), headless: true, args, pipe: true, env,
   });
   return {
     browser,

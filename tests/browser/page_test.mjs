@@ -229,6 +229,13 @@ describe('stored settings', () => {
     [background, 0, foreground, 0].map((b) => b.toString(16).padStart(2, '0')).join('') +
     '00'.repeat(124);
   const stored = (page) => page.evaluate(() => localStorage.getItem('quarnelbrook/IO23.CFG'));
+  // What another tab stored reaches this tab's storage a moment later: up to
+  // 2 s for the record, then whatever is there.
+  const storedByOther = async (page, record) => {
+    await page.waitForFunction((want) => localStorage.getItem('quarnelbrook/IO23.CFG') === want,
+      { timeout: 2000, polling: 10 }, record).catch(() => {});
+    return stored(page);
+  };
 
   it('every confirmed save is stored, whatever another tab stored meanwhile', async () => {
     await onPage(async ({ page, context }) => {
@@ -241,13 +248,13 @@ describe('stored settings', () => {
       await saveColors(page, 1, 14);
       assert.equal(await stored(page), recordOf(1, 14));
       await saveColors(other, 3, 12);
-      assert.equal(await stored(page), recordOf(3, 12));
+      assert.equal(await storedByOther(page, recordOf(3, 12)), recordOf(3, 12));
       // Tab A saves 1/14 again, the record it stored last, through the
       // storage call the backend makes: it must reach the storage all the same.
       const written = await page.evaluate((record) => Module.qbRecordFiles.storeFile('IO23.CFG',
         Uint8Array.from(record.match(/../g), (hex) => parseInt(hex, 16))), recordOf(1, 14));
       assert.equal(written, true);
-      assert.equal(await stored(other), recordOf(1, 14));
+      assert.equal(await storedByOther(other, recordOf(1, 14)), recordOf(1, 14));
 
       const fresh = await context.newPage();
       await fresh.goto(page.url());

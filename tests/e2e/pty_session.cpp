@@ -77,15 +77,18 @@ PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
   tcgetattr(slave_, &modes_before_);
 
   // The caller's entries first: a name given there replaces the default.
+  // The program's time zone is the test's own, so that both see one local
+  // date whatever TZ the test runs under.
+  std::vector<std::string> defaults = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                                       "HOME=/tmp"};
+  if (const char* zone = std::getenv("TZ"); zone != nullptr)
+    defaults.push_back(std::string("TZ=") + zone);
   std::vector<std::string> environment = options.environment;
-  for (const char* fixed :
-       {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=/tmp"}) {
-    const std::string_view name =
-        std::string_view(fixed).substr(0, std::string_view(fixed).find('='));
+  for (const std::string& fixed : defaults) {
+    const std::string name = fixed.substr(0, fixed.find('='));
     bool given = false;
-    for (const std::string& e : options.environment)
-      given |= e.rfind(std::string(name) + "=", 0) == 0;
-    if (!given) environment.emplace_back(fixed);
+    for (const std::string& e : options.environment) given |= e.rfind(name + "=", 0) == 0;
+    if (!given) environment.push_back(fixed);
   }
 
   if (!options.typed_before_start.empty() &&

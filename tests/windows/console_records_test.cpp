@@ -51,11 +51,20 @@ TEST(ConsoleRecordsTest, KeyEventsCarryEveryFieldInOrder) {
 
 // The key as the console reports it, through the conversion, is the key the
 // translation's table names.
+// GCC 12 at -O3 takes `codes`, which its member initializers fill, for
+// uninitialized once it inlines the vector's copy of them: a false positive.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(ConsoleRecordsTest, ARecordTranslatesAsItsPortableForm) {
   const INPUT_RECORD alt_x = KeyRecord(TRUE, 1, 'X', 0x2D, L'x', LEFT_ALT_PRESSED);
   const PcKeyCodes codes = TranslateKey(KeyEventOf(alt_x.Event.KeyEvent));
   EXPECT_EQ(std::vector<int>(codes.codes, codes.codes + codes.count), (std::vector<int>{0, 45}));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(ConsoleRecordsTest, CellsAndPositionsAsTheConsolesOwn) {
   const CHAR_INFO cell = CharInfoOf(ConsoleCell{u'\u2554', 0x1E});

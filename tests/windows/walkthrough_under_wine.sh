@@ -27,8 +27,14 @@ starts=0
 server="qb-wine-walk-$$-$starts"
 : "${WINEPREFIX:?set WINEPREFIX to the Wine prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine takes the Windows locale, the console's code pages and the time zone
+# from these, and tmux passes them to the pane; nothing opens a window.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
+unset DISPLAY WAYLAND_DISPLAY
+# tmux with no configuration of the user's, and the pane's terminal named.
+printf 'set -g default-terminal tmux-256color\n' >"$work/tmux.conf"
 
-pane() { tmux -L "$server" "$@"; }
+pane() { tmux -L "$server" -f "$work/tmux.conf" "$@"; }
 trap 'pane kill-server 2>/dev/null || true' EXIT
 
 step() { echo "-- $*"; }
