@@ -627,13 +627,16 @@ TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {
 // Continue signals while the program holds the terminal, on a terminal that
 // answers the question: a continue alone, or after an outside SIGSTOP,
 // pushes nothing more; a stop of the program's own pops and pushes once
-// each. The question goes once, and at the end every push has had its pop.
+// each. The question goes once, and at the end every push has had its pop,
+// also when a signal ends the program right after the push, before anything
+// on the screen changed.
 TEST(TerminalProbeTest, ContinuesLeaveTheKeyboardProtocolPushedOnce) {
   constexpr std::string_view kQuestion = "\x1b[?u", kPush = "\x1b[>1u", kPop = "\x1b[<u";
   struct Case {
     const char* what;
     std::vector<int> signals;
     size_t pushes;
+    bool ends = false;   // the last signal ends the program
   };
   const Case kCases[] = {
       {"one continue", {SIGCONT}, 1},
@@ -641,6 +644,7 @@ TEST(TerminalProbeTest, ContinuesLeaveTheKeyboardProtocolPushedOnce) {
       {"an outside stop and continue", {SIGSTOP, SIGCONT}, 1},
       {"a stop of its own and a continue", {SIGTSTP, SIGCONT}, 2},
       {"a stop of its own, then continues", {SIGTSTP, SIGCONT, SIGCONT, SIGCONT}, 2},
+      {"an end by SIGTERM right after the push", {SIGTERM}, 1, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -654,30 +658,16 @@ TEST(TerminalProbeTest, ContinuesLeaveTheKeyboardProtocolPushedOnce) {
       session.Signal(signal_number);
       session.Settle(100, 1000);
     }
-    EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
-    session.Type("~");
+    if (!c.ends) {
+      EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
+      session.Type("~");
+    }
     ASSERT_TRUE(session.WaitExit().has_value());
     session.Settle(50, 1000);
     EXPECT_EQ(session.CountInOutput(kQuestion), 1u);
     EXPECT_EQ(session.CountInOutput(kPush), c.pushes);
     EXPECT_EQ(session.CountInOutput(kPop), c.pushes);
   }
-}
-
-// A signal that ends the program right after the push, before anything on
-// the screen changed since, still pops what was pushed.
-TEST(TerminalProbeTest, AnEndBySignalRightAfterThePushPops) {
-  constexpr std::string_view kPush = "\x1b[>1u", kPop = "\x1b[<u";
-  PtyOptions options;
-  options.answers_keyboard_question = true;
-  PtySession session({PROBE_PATH, "exit", "escape-wait=60000"}, options);
-  ASSERT_TRUE(session.WaitForText("Keys: 0"));
-  session.Settle();
-  ASSERT_EQ(session.CountInOutput(kPush), 1u) << "the answer was not taken";
-  session.Signal(SIGTERM);
-  ASSERT_TRUE(session.WaitExit().has_value());
-  session.Settle(50, 1000);
-  EXPECT_EQ(session.CountInOutput(kPop), 1u);
 }
 
 }   // namespace
