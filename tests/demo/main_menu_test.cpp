@@ -266,7 +266,8 @@ TEST_F(MainMenuTest, AClickOnAMenuLineChoosesIt) {
     SCOPED_TRACE(c.name);
     ResetScreenModel();
     backend_.ClearSounds();
-    Type(" " + std::string(c.keys_before));
+    Type(" ");   // past the title
+    Type(c.keys_before);
     for (const auto& [column, row] : c.clicks) backend_.Click(column, row);
     RunUntilWaiting(RunProgram);
     EXPECT_EQ(RowTrimmed(c.row_shown), c.shown);
