@@ -10,6 +10,7 @@
 #include "console/cp437.h"
 #include "console/pc_keys.h"
 #include "console/pc_palette.h"
+#include "console/pointer_keys.h"
 #include "console/screen_model.h"
 
 namespace quarnelbrook {
@@ -26,7 +27,8 @@ namespace {
 EM_JS(void, PageShow, (const uint8_t* cells, int size, int cursor_x, int cursor_y, int border), {
   Module.qbConsole.show(HEAPU8.subarray(cells, cells + size), cursor_x, cursor_y, border);
 });
-// A key is its code and the paste it came in, as code + 256 * paste.
+// A key is its code and the paste it came in, as code + 256 * paste; a
+// click on a cell is -(100 * column + row).
 EM_JS(int, PageKeyWaiting, (), { return Module.qbConsole.keyWaiting() ? 1 : 0; });
 EM_JS(int, PageTakeKey, (), { return Module.qbConsole.takeKey(); });
 EM_ASYNC_JS(int, PageWaitForKey, (), { return await Module.qbConsole.waitForKey(); });
@@ -46,6 +48,9 @@ EM_ASYNC_JS(void, PageStop, (), { await new Promise(() => {}); });
 // clang-format on
 
 HostKey KeyOf(int page_key) {
+  if (page_key < 0) {
+    return ClickAt(static_cast<uint8_t>(-page_key / 100), static_cast<uint8_t>(-page_key % 100));
+  }
   return {static_cast<uint8_t>(page_key & 0xFF), static_cast<uint32_t>(page_key) >> 8};
 }
 
@@ -135,4 +140,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t qb_scan_code(int key, int shift, int ctr
 }
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t qb_alt_scan_code(uint8_t ch) {
   return quarnelbrook::detail::AltScanCode(ch);
+}
+
+// Whether a tap on the cell answers a prompt or chooses what the program
+// marked: the page then leaves a phone's keyboard down.
+extern "C" EMSCRIPTEN_KEEPALIVE int qb_click_answers(uint8_t column, uint8_t row) {
+  return quarnelbrook::detail::IsAnswerAt(column, row) ? 1 : 0;
 }

@@ -32,17 +32,21 @@ set(QB_PC_testing_REQUIRES "quarnelbrook-console = ${PROJECT_VERSION}")
 set(QB_PC_testing_DESCRIPTION "Testing component: the virtual backend and the test hooks")
 
 # qb_install_layer(<layer> DESCRIPTION <text> [REQUIRES <text>] [REQUIRES_PRIVATE <text>]
-#                  [PRIVATE_HEADERS <header>...] [PACKAGE_CODE <file>]):
+#                  [PRIVATE_HEADERS <header>...] [PACKAGE_CODE <file>]
+#                  [FOLDER <folder>]):
 # installs a platform's library, or a shared layer's, with the portable ones:
 # as Quarnelbrook::<layer>, quarnelbrook-<layer>.pc (its description and
-# pkg-config requirements) and the headers of its folder but the private
-# ones. PACKAGE_CODE is CMake code the package runs before it defines the
+# pkg-config requirements) and the headers of its folder (FOLDER, where it
+# is not named for it) but the private ones. PACKAGE_CODE is CMake code the package runs before it defines the
 # targets, to find what the library needs (cmake/QuarnelbrookConfig.cmake.in).
 function(qb_install_layer layer)
-  cmake_parse_arguments(ARG "" "DESCRIPTION;REQUIRES;REQUIRES_PRIVATE;LIBS_PRIVATE;PACKAGE_CODE"
+  cmake_parse_arguments(ARG "" "DESCRIPTION;REQUIRES;REQUIRES_PRIVATE;LIBS_PRIVATE;PACKAGE_CODE;FOLDER"
     "PRIVATE_HEADERS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY qb_installed_platform_layers ${layer})
-  foreach(field DESCRIPTION REQUIRES REQUIRES_PRIVATE LIBS_PRIVATE PRIVATE_HEADERS)
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${layer})
+  endif()
+  foreach(field DESCRIPTION REQUIRES REQUIRES_PRIVATE LIBS_PRIVATE PRIVATE_HEADERS FOLDER)
     set_property(GLOBAL PROPERTY qb_install_${layer}_${field} "${ARG_${field}}")
   endforeach()
   if(ARG_PACKAGE_CODE)
@@ -61,15 +65,15 @@ string(REGEX REPLACE "/$" "" QB_PC_RELATIVE_PREFIX "${QB_PC_RELATIVE_PREFIX}")
 
 # The headers a program of ours may include; the rest of a layer's headers
 # are its own and stay in the tree.
-set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h platform_backend.h
-  small_window_notice.h)
+set(QB_PRIVATE_HEADERS_console cp437.h paste_sounds.h pc_keys.h pc_palette.h
+  small_window_notice.h pointer_keys.h)
 
 # After every layer: the libraries, their headers and pkg-config files, and
 # the CMake package of them all.
 function(qb_install_package)
   get_property(platform_layers GLOBAL PROPERTY qb_installed_platform_layers)
   foreach(layer IN LISTS platform_layers)
-    foreach(field DESCRIPTION REQUIRES REQUIRES_PRIVATE LIBS_PRIVATE PRIVATE_HEADERS)
+    foreach(field DESCRIPTION REQUIRES REQUIRES_PRIVATE LIBS_PRIVATE PRIVATE_HEADERS FOLDER)
       get_property(value GLOBAL PROPERTY qb_install_${layer}_${field})
       set(QB_PC_${layer}_${field} "${value}")
     endforeach()
@@ -100,8 +104,12 @@ function(qb_install_package)
     foreach(header IN LISTS QB_PRIVATE_HEADERS_${layer})
       list(APPEND excluded PATTERN ${header} EXCLUDE)
     endforeach()
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/
-      DESTINATION ${QB_INSTALL_INCLUDEDIR}/${layer}
+    set(folder ${layer})
+    if(QB_PC_${layer}_FOLDER)
+      set(folder ${QB_PC_${layer}_FOLDER})
+    endif()
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/
+      DESTINATION ${QB_INSTALL_INCLUDEDIR}/${folder}
       FILES_MATCHING PATTERN "*.h" ${excluded})
 
     set(QB_PC_NAME quarnelbrook-${layer})
@@ -149,6 +157,7 @@ function(qb_install_package)
     install(FILES
       ${PROJECT_BINARY_DIR}/${QB_PACKAGE}Config.cmake
       ${PROJECT_BINARY_DIR}/${QB_PACKAGE}ConfigVersion.cmake
+      ${PROJECT_SOURCE_DIR}/cmake/QuarnelbrookProgram.cmake
       DESTINATION ${QB_INSTALL_CMAKEDIR})
   endif()
 endfunction()

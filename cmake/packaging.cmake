@@ -4,7 +4,8 @@
 #   uidemo               the program in bin/, uidemo(1)
 #   libquarnelbrook-dev  headers, static libraries, the CMake package, the
 #                        pkg-config files, the version header, section 3 pages,
-#                        the examples, and quarnelbrook-screen-svg(1) when the
+#                        the examples, the guide and the keys (docs/guide.md,
+#                        docs/keys.md), and quarnelbrook-screen-svg(1) when the
 #                        tools are built
 #
 # Both carry the licence as share/doc/<package>/copyright and the release
@@ -22,6 +23,10 @@ if(TARGET console)
   install(FILES ${QB_GENERATED_INCLUDEDIR}/console/version.h
     DESTINATION ${QB_INSTALL_INCLUDEDIR}/console COMPONENT dev)
 endif()
+
+# The guide and the keys, with the development files of every platform.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/keys.md
+  DESTINATION ${QB_INSTALL_DOCDIR} COMPONENT dev)
 
 # The licence in Debian's machine-readable copyright format, from LICENSE:
 # its copyright line, then its text indented, blank lines written as ".".

@@ -19,8 +19,8 @@
 # The folder's CMakeLists.txt builds the library and says what else is made
 # of it: qb_install_layer (cmake/install.cmake) for each library it installs,
 # qb_testing_hook for its hooks in the testing component, its own install
-# rules, and its own qb_add_program where its programs are not executables
-# (below).
+# rules, and how its programs are made where they are not executables
+# (qb_add_program, below).
 #
 # The build finds the platforms and picks one; nothing outside a platform's
 # folder chooses among them.
@@ -137,58 +137,20 @@ set(QB_MANUAL_PAGES ON)
 # qb_add_program(<target> SOURCES <file>... [LIBS <library>...] [COMPONENT <component>]
 #                [TITLE <text>] [SUMMARY <text>] [HELP <text>] [KEPT <text>]
 #                [FORGET <text>] [FILES <file>...])
-# makes a program for the platform of the build. The sources hold the
-# program's main, which chooses the backend with
-# UseBackend(&PlatformBackend()) (console/platform_backend.h); the program
-# gets PlatformBackend, and links the platform's library. COMPONENT installs
-# the program in that package component, where the platform installs
-# programs. The rest say what the program is, for a platform that shows it
-# among other things (a web page): its TITLE, a line of SUMMARY, the HELP
-# that follows "Every key goes to the program, as on a PC: ", what it keeps
-# between runs (KEPT, the subject of "are kept"), the label of the button
-# that starts it again without what it stored (FORGET), and FILES served
-# beside it. Every platform takes the same arguments through
-# qb_parse_program_arguments and uses those it has a place for.
-#
-# This one makes an executable, installed in bin/; a platform whose
-# programs are made otherwise defines qb_add_program again in its folder.
+# makes a program for the platform of the build: the installed helper,
+# quarnelbrook_add_program (cmake/QuarnelbrookProgram.cmake), over this
+# build's own targets, so the demonstration is made as an adopter's program
+# is. A platform whose programs are not plain executables defines
+# _quarnelbrook_platform_program in a file of its folder, included by its
+# CMakeLists.txt and installed as QuarnelbrookProgram-<platform>.cmake.
+set(QUARNELBROOK_PLATFORM ${QB_PLATFORM_NAME})
+set(QUARNELBROOK_PLATFORM_LIBRARY ${QB_PLATFORM_LIBRARY})
+set(QUARNELBROOK_PLATFORM_HEADER ${QB_PLATFORM_HEADER})
+set(QUARNELBROOK_PLATFORM_BACKEND ${QB_PLATFORM_BACKEND})
+include(${CMAKE_CURRENT_LIST_DIR}/QuarnelbrookProgram.cmake)
+
 function(qb_add_program target)
-  qb_parse_program_arguments(${ARGN})
-  add_executable(${target} ${PROGRAM_SOURCES})
-  qb_program_on_platform(${target})
-  if(PROGRAM_COMPONENT)
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-      COMPONENT ${PROGRAM_COMPONENT})
-  endif()
-endfunction()
-
-macro(qb_parse_program_arguments)
-  cmake_parse_arguments(PROGRAM "" "COMPONENT;TITLE;SUMMARY;HELP;KEPT;FORGET"
-    "SOURCES;LIBS;FILES" ${ARGN})
-  if(NOT PROGRAM_SOURCES)
-    message(FATAL_ERROR "qb_add_program: no SOURCES")
-  endif()
-endmacro()
-
-# The program's libraries (PROGRAM_LIBS), the platform's library, and
-# PlatformBackend, which gives the platform's backend.
-function(qb_program_on_platform target)
-  set(source ${PROJECT_BINARY_DIR}/platform_backend.cpp)
-  file(CONFIGURE OUTPUT ${source} CONTENT [[
-// PlatformBackend for a program made with qb_add_program (cmake/platforms.cmake).
-#include "console/platform_backend.h"
-#include "@QB_PLATFORM_HEADER@"
-
-namespace quarnelbrook {
-
-ConsoleBackend& PlatformBackend() {
-  return @QB_PLATFORM_BACKEND@();
-}
-
-}   // namespace quarnelbrook
-]] @ONLY)
-  target_sources(${target} PRIVATE ${source})
-  target_link_libraries(${target} PRIVATE ${PROGRAM_LIBS} ${QB_PLATFORM_LIBRARY})
+  quarnelbrook_add_program(${target} ${ARGN})
 endfunction()
 
 # qb_testing_hook(SOURCES <file>... LIBS <library>...): the platform's hooks

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 #include "console/console_backend.h"
 #include "console/paste_sounds.h"
+#include "console/pointer_keys.h"
 #include "console/screen_model.h"
 
 namespace quarnelbrook {
@@ -26,13 +28,22 @@ PasteSounds paste_sounds;
 // The backend's life: Stop comes once, whichever way out comes first.
 bool started = false;
 bool stopped = false;
+ClickKeys click_keys = nullptr;
+FollowKeys follow_keys = nullptr;
+AnswerAt answer_at = nullptr;
+std::deque<uint8_t> fed_keys;   // what clicks stand for, read before the host's keys
+bool fed_key_read = false;      // one was read since follow_keys was last asked
+uint64_t screens_cleared = 0;
 
 // A program names its backend before it starts the console; running on
 // none is a mistake in the program, not a condition to recover from.
 ConsoleBackend& Backend() {
   if (backend == nullptr) {
-    std::fputs("console: no backend chosen (UseBackend before InitConsole)\n", stderr);
-    std::abort();
+    std::fputs(
+        "console: no backend chosen: the program calls UseBackend (for example "
+        "UseBackend(&PlatformBackend())) before InitConsole\n",
+        stderr);
+    std::exit(kNoBackendExitCode);
   }
   return *backend;
 }
@@ -57,15 +68,18 @@ void StopBackend() {
 }
 
 // Stop, the report where the user sees it, and the exit code.
-[[noreturn]] void EndProgram(int code, const std::string& report, bool host_lost) {
+[[noreturn]] void EndProgram(int code, const std::string& report, bool host_lost,
+                             std::string_view why = {}) {
   StopBackend();
   ConsoleBackend& out = Backend();
   if (!report.empty()) {
     out.WriteReport(ReportStream::kErrors, report);
+    if (!why.empty()) out.WriteReport(ReportStream::kErrors, why);
     // Error output sent to a file would hide the report from the user.
     if (!host_lost && !out.ReachesScreen(ReportStream::kErrors) &&
         out.ReachesScreen(ReportStream::kScreen)) {
       out.WriteReport(ReportStream::kScreen, report);
+      if (!why.empty()) out.WriteReport(ReportStream::kScreen, why);
     }
   }
   out.Exit(code);
@@ -155,15 +169,39 @@ void detail::ResetConsole() {
   paste_sounds = PasteSounds{};
   started = false;
   stopped = false;
+  fed_keys.clear();
+  fed_key_read = false;
+  ++screens_cleared;
+}
+
+void detail::SetClickKeys(ClickKeys chosen, FollowKeys follow) {
+  click_keys = chosen;
+  follow_keys = follow;
+}
+
+void detail::SetAnswerAt(AnswerAt chosen) {
+  answer_at = chosen;
+}
+
+bool detail::IsAnswerAt(uint8_t column, uint8_t row) {
+  return answer_at != nullptr && answer_at(column, row);
+}
+
+void detail::FeedKeys(std::string_view keys) {
+  for (char c : keys) fed_keys.push_back(static_cast<uint8_t>(c));
+}
+
+uint64_t detail::ScreensCleared() {
+  return screens_cleared;
 }
 
 void detail::ShowChangedScreen() {
   if (backend != nullptr) ShowScreen();
 }
 
-void detail::EndOnHostFailure(HostFailure failure, std::string_view place) {
+void detail::EndOnHostFailure(HostFailure failure, std::string_view place, std::string_view why) {
   const int code = static_cast<int>(failure);
-  EndProgram(code, RunTimeErrorLine(code, place), failure != HostFailure::kUnusable);
+  EndProgram(code, RunTimeErrorLine(code, place), failure != HostFailure::kUnusable, why);
 }
 
 ConsoleBackend::~ConsoleBackend() {
@@ -211,6 +249,7 @@ void ClearScreen() {
   screen.MarkAllRows();
   screen.cursor_x = 1;
   screen.cursor_y = 1;
+  ++screens_cleared;
   MarkChanged();
 }
 
@@ -266,12 +305,36 @@ void WriteLine() {
   MarkChanged();
 }
 
+namespace {
+
+// The next key: one a click stood for, else the host's. A click that stands
+// for nothing is passed over without a sound.
+HostKey NextKey() {
+  ConsoleBackend& in = Backend();
+  for (;;) {
+    if (fed_keys.empty() && fed_key_read) {
+      fed_key_read = false;
+      if (follow_keys != nullptr) FeedKeys(follow_keys());
+    }
+    if (!fed_keys.empty()) {
+      const uint8_t code = fed_keys.front();
+      fed_keys.pop_front();
+      fed_key_read = true;
+      return HostKey{code, 0};
+    }
+    if (!in.KeyWaiting()) ShowScreen();
+    const HostKey key = in.ReadKey();
+    if (key.click_column == 0) return key;
+    if (click_keys != nullptr) FeedKeys(click_keys(key.click_column, key.click_row));
+  }
+}
+
+}   // namespace
+
 // Keys typed ahead are read before the screen is shown again: the user
 // sees one update for all of them.
 char ReadKey() {
-  ConsoleBackend& in = Backend();
-  if (!in.KeyWaiting()) ShowScreen();
-  const HostKey key = in.ReadKey();
+  const HostKey key = NextKey();
   paste_sounds.KeyRead(key.paste);
   const bool is_scan_code = scan_code_next;
   scan_code_next = !is_scan_code && key.code == 0;

@@ -18,6 +18,9 @@
 //   it; it keeps the reference to redraw from.
 // - ReadKey blocks until a key arrives; keys typed at any time, during a
 //   Delay included, are queued and never lost.
+// - A pointer's click or tap (a press and release on one cell, with no
+//   movement between) comes through ReadKey too, made by ClickAt; a host
+//   without a pointer never gives one. The console turns it into keys.
 // - When the host's window changes size or its contents are lost, the
 //   backend redraws the model it was last shown, at once, without waiting
 //   for the program, and shows a notice instead where the 80x25 grid
@@ -40,10 +43,20 @@ namespace quarnelbrook {
 
 // A key code as the host gave it, with the paste it came in: 0 when typed
 // by hand, else the paste's number (each paste its own, counting from 1).
+// A click or a tap of a pointer comes the same way, on the cell at
+// click_column, click_row (1-80, 1-25), with code and paste unused; a key
+// leaves both 0. The console turns a click into the keys it stands for.
 struct HostKey {
   uint8_t code;   // an extended key is 0, then its scan code
   uint32_t paste;
+  uint8_t click_column = 0;
+  uint8_t click_row = 0;
 };
+
+// What a backend gives for a click on the cell at column, row.
+constexpr HostKey ClickAt(uint8_t column, uint8_t row) {
+  return HostKey{0, 0, column, row};
+}
 
 // Why a backend ends the program on its own. Each is the exit code and the
 // number of the run-time error reported.
@@ -104,6 +117,11 @@ class ConsoleBackend {
 // nullptr leaves none chosen. The console does not own it.
 void UseBackend(ConsoleBackend* backend);
 
+// The exit code of a program that starts the console, or uses it, with no
+// backend chosen: a mistake in the program (the code of an internal
+// software error), said on the error output.
+inline constexpr int kNoBackendExitCode = 70;
+
 }   // namespace quarnelbrook
 
 namespace quarnelbrook::detail {
@@ -111,8 +129,10 @@ namespace quarnelbrook::detail {
 // Ends the program for a backend whose host failed: Stop, the report
 // "Runtime error NNN at PLACE." and Exit with the failure's code. After
 // kInputFailed or kOutputFailed the report is written only to the error
-// output: the screen's is gone.
-[[noreturn]] void EndOnHostFailure(HostFailure failure, std::string_view place);
+// output: the screen's is gone. `why`, when given, is a plain line after
+// the report saying what the backend met (no terminal, which TERM).
+[[noreturn]] void EndOnHostFailure(HostFailure failure, std::string_view place,
+                                   std::string_view why = {});
 
 // Shows the model if it changed since the backend was last shown it, as a
 // wait would. For tests and tools that look at what a backend shows.

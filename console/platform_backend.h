@@ -4,8 +4,9 @@
 //   UseBackend(&PlatformBackend());
 //   InitConsole();
 //
-// Not a part of the console library: the platform supplies it to each
-// program made with its qb_add_program (cmake/platforms.cmake).
+// Not a part of the console library: the build supplies it to each program
+// made with quarnelbrook_add_program, from the CMake package
+// (QuarnelbrookProgram.cmake) or the project's own qb_add_program.
 #pragma once
 
 #include "console/console_backend.h"

@@ -98,6 +98,12 @@ Outcome ReplaceWhole(RecordFilePrimitives& store, const RecordPlace& place,
   if (const int failure = file->Sync()) return give_up(Way::kFailed, failure);
   if (const int failure = file->Close()) return give_up(Way::kFailed, failure);
   const Replaced replaced = store.Replace(place, temporary, exists);
+  // The record is there, but a save not known to be kept is not reported
+  // as done.
+  if (replaced.outcome == Replacing::kNotKept) {
+    file.reset();
+    return {Way::kFailed, replaced.error};
+  }
   if (replaced.outcome != Replacing::kDone) {
     return give_up(replaced.outcome == Replacing::kNameFixed ? Way::kInPlace : Way::kFailed,
                    replaced.error);

@@ -70,6 +70,7 @@ enum class Replacing {
   kDone,
   kNameFixed,   // the name cannot be replaced (a file mounted on it): the old file is as it was
   kFailed,
+  kNotKept,   // the new file is in place, but its place may not outlast a crash (a failed flush)
 };
 struct Replaced {
   Replacing outcome;

@@ -172,6 +172,7 @@ void EditDate(DateRec& date, uint8_t column, uint8_t row) {
     WriteAt(f.buffer, column, row);
   }
 
+  const detail::FieldClicks clicks(column, row, 10);
   // The cursor stays where the last key left it, but for column 80.
   detail::RunFieldKeys(
       [&] {

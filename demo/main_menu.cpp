@@ -30,6 +30,18 @@ constexpr ScreenText kMenu[] = {
     {26, 19, "==>"},
 };
 
+// A click or tap on a choice's lines types what a user would: the choice
+// field cleared (F2), the digit and Enter; on the last, Esc.
+struct MenuClick {
+  uint8_t column, row, width;
+  std::string_view keys;
+};
+
+constexpr MenuClick kMenuClicks[] = {
+    {26, 8, 25, {"\0<1\r", 4}},  {26, 10, 36, {"\0<2\r", 4}}, {26, 11, 42, {"\0<2\r", 4}},
+    {26, 13, 42, {"\0<3\r", 4}}, {26, 15, 18, {"\0<4\r", 4}}, {26, 17, 21, "\x1b"},
+};
+
 constexpr uint8_t kChoiceColumn = 31, kChoiceRow = 19;
 constexpr uint8_t kQuestionColumn = 26, kQuestionRow = 21;
 constexpr uint8_t kAnswerColumn = 42;
@@ -84,6 +96,8 @@ void ShowMainMenu() {
   ClearScreen();
   WriteAt(MenuDateText, 35, 1);
   WriteScreenTexts(kMenu);
+  for (const MenuClick& line : kMenuClicks)
+    MarkClickArea(line.column, line.row, line.width, line.keys);
 }
 
 void RunMainMenu() {

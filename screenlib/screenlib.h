@@ -2,6 +2,7 @@
 // prompts, colours, text operations, the line editor and the field editors.
 #pragma once
 
+#include "screenlib/click_areas.h"
 #include "screenlib/colors.h"
 #include "screenlib/commands.h"
 #include "screenlib/integer_field.h"

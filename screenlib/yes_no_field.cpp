@@ -19,6 +19,7 @@ bool IsForward(KeyCommand key) {
 
 void EditYesNo(uint8_t& value, uint8_t x, uint8_t y) {
   WriteYesNoAt(value, x, y);
+  const detail::FieldClicks clicks(x, y, 3);
   detail::RunFieldKeys([&] { GotoXY(x, y); },
                        [&](KeyCommand key) {
                          if (key != 'Y' && key != 'y' && key != 'N' && key != 'n')

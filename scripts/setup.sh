@@ -5,7 +5,8 @@
 #   scripts/setup.sh run    build only uidemo and its libraries, then start it
 #   scripts/setup.sh test   build and run every test job, then print a verdict
 #   scripts/setup.sh test fuzz debian_packages   only those jobs (names as in build/logs/)
-#   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1
+#   scripts/setup.sh web    build the browser edition and serve it on 127.0.0.1, port
+#                           QB_WEB_PORT (8080)
 #   scripts/setup.sh windows   cross-build uidemo.exe with MinGW-w64 (build-windows/bin)
 #
 # `test` runs each job even when an earlier one failed, writes each job's
@@ -28,7 +29,7 @@ fi
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libfmt-dev libfast-float-dev)
 [[ "$mode" == test ]] && packages+=(libgtest-dev libvterm-dev libbenchmark-dev locales clang
                                     libclang-rt-14-dev ncurses-bin dpkg-dev lintian man-db
-                                    kitty xvfb xdotool)   # a terminal with the keyboard protocol
+                                    kitty xvfb xdotool xterm)   # terminals with the keyboard protocol and the mouse
 # The browser edition: Emscripten, GoogleTest's sources for its tests under
 # Node, and the browser its page is tested in. Node and npm may come from
 # elsewhere than Debian; Debian's are taken only when there are none.
@@ -255,6 +256,9 @@ job_installed_example() {
   rm -rf "$prefix" "$example"
   cmake --install build --prefix "$prefix"
   build_example "$prefix" "$example" "$prefix/lib/pkgconfig"
+  # The guide's program as the CMake package makes it, in a terminal.
+  progress "the guide's program in a terminal"
+  tests/adopter/visit_check.sh terminal "$example/guide/cmake/visit"
   # A component the installation lacks is refused by its name.
   local lacking="$PWD/build/example-lacking"
   rm -rf "$lacking"
@@ -301,15 +305,11 @@ build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config
   local prefix="$1" dir="$2" pc=("${@:3}")
   progress "building the guide's program against $prefix"
   rm -rf "$dir"
-  mkdir -p "$dir/source"
-  awk -v dir="$dir/source" '
-    /^```[a-z]+ [A-Za-z0-9_.]+$/ { file = dir "/" $2; next }
-    /^```$/ { if (file != "") close(file); file = ""; next }
-    file != "" { print > file }' docs/guide.md
+  guide_files "$dir/source"
   local files
   files="$(cd "$dir/source" && LC_ALL=C ls | tr '\n' ' ')"   # in byte order, not the locale's
   echo "copied out of the guide: $files"
-  [[ "$files" == "CMakeLists.txt visit.cpp visit_form.h visit_form_check.cpp " ]]
+  [[ "$files" == "CMakeLists.txt platform_terminal.cpp visit.cpp visit_form.h visit_form_check.cpp " ]]
   cmake -S "$dir/source" -B "$dir/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
   cmake --build "$dir/cmake"
@@ -317,13 +317,36 @@ build_guide_program() {   # build_guide_program <prefix> <build dir> <pkg-config
   (
     cd "$dir/source"
     # shellcheck disable=SC2046
-    c++ -Wall -Wextra -Werror -o ../visit visit.cpp \
+    c++ -Wall -Wextra -Werror -o ../visit visit.cpp platform_terminal.cpp \
       $("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-terminal)
     # shellcheck disable=SC2046
     c++ -Wall -Wextra -Werror -o ../visit_form_check visit_form_check.cpp \
       $("${pc[@]}" --static --cflags --libs quarnelbrook-datelib quarnelbrook-testing)
   )
   "$dir/visit_form_check"
+}
+
+# The files of docs/guide.md's program, each a block whose opening line
+# names its file, copied into a folder.
+guide_files() {   # guide_files <folder>
+  mkdir -p "$1"
+  awk -v dir="$1" '
+    /^```[a-z]+ [A-Za-z0-9_.]+$/ { file = dir "/" $2; next }
+    /^```$/ { if (file != "") close(file); file = ""; next }
+    file != "" { print > file }' docs/guide.md
+}
+
+# The guide's program built as an adopter builds an edition of it, from a
+# package alone: its files copied out of the guide, its CMakeLists.txt
+# configured by the command given (the package's place, a toolchain), and
+# `guide_target` built (everything when none is given).
+build_guide_edition() {   # build_guide_edition <dir> <configure command...>
+  local dir="$1"
+  progress "building the guide's program as an adopter: $dir"
+  rm -rf "$dir"
+  guide_files "$dir/source"
+  "${@:2}" -S "$dir/source" -B "$dir/build" -G Ninja -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
+  cmake --build "$dir/build" ${guide_target:+--target "$guide_target"}
 }
 
 # The Debian packages: built with Debian's hardening flags, checked by
@@ -359,6 +382,11 @@ job_debian_packages() {
   # The files name /usr, where the packages would install them.
   build_example "$root/usr" "$dir/example" "$pc_dir" --define-variable=prefix="$root/usr"
 
+  local page
+  for page in guide.md keys.md; do
+    [[ -f "$root/usr/share/doc/libquarnelbrook-dev/$page" ]] ||
+      { echo "the development package lacks $page"; return 1; }
+  done
   check_manual "$root/usr/share/man"
   # Every name the manual gives a page of is one the installed headers declare.
   local name_page name
@@ -501,6 +529,35 @@ job_browser() {
   npm ci --ignore-scripts --no-audit --no-fund
   QB_WEB_DIR="$PWD/build-wasm/web" QB_EXPECTED_SCREENS="$PWD/build/expected_screens.json" \
     node --test tests/browser/ 2>&1 | show '^# (pass|fail)'
+  web_package
+}
+
+# The web edition's ZIP package: the browser backend and the portable
+# libraries built with Emscripten, their CMake package and the page's
+# template, style and scripts. The guide's program is built against it
+# alone as a page, which headless Chromium then shows.
+web_package() {
+  local dir="$PWD/build-wasm/packages"
+  progress "making the web ZIP package"
+  rm -rf "$dir"
+  cmake --build build-wasm -j "$jobs_cpu" --target console browser_console screenlib datelib testing
+  (cd build-wasm && cpack -G ZIP -B "$dir")
+  local zip=("$dir"/*.zip)
+  ((${#zip[@]} == 1))
+  python3 -m zipfile -l "${zip[0]}" | tee "$dir/contents.txt"
+  for part in lib/libquarnelbrook_browser_console.a lib/libquarnelbrook_datelib.a \
+    include/quarnelbrook/browser/browser_backend.h include/quarnelbrook/console/platform_backend.h \
+    lib/cmake/Quarnelbrook/QuarnelbrookProgram-browser.cmake \
+    lib/cmake/Quarnelbrook/page/index.html.in lib/cmake/Quarnelbrook/page/page_main.js \
+    share/doc/libquarnelbrook-dev/guide.md; do
+    grep -q "/$part " "$dir/contents.txt" || { echo "the web ZIP package lacks $part"; return 1; }
+  done
+  python3 -m zipfile -e "${zip[0]}" "$dir/root"
+  local root=("$dir"/root/*)
+  guide_target=visit build_guide_edition "$dir/guide" \
+    emcmake cmake -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="${root[0]}"
+  progress "the guide's program as a page in headless Chromium"
+  QB_WEB_DIR="$dir/guide/build/web" node --test tests/adopter/ 2>&1 | show '^# (pass|fail)'
 }
 
 # The Windows edition's build, for `windows` and for the job alike.
@@ -568,7 +625,8 @@ job_windows() {
   python3 -m zipfile -l "${zip[0]}" | tee "$dir/packages/contents.txt"
   for part in bin/uidemo.exe lib/libquarnelbrook_windows.a lib/libquarnelbrook_datelib.a \
     include/quarnelbrook/windows/windows_backend.h lib/cmake/Quarnelbrook/QuarnelbrookConfig.cmake \
-    share/doc/libquarnelbrook-dev/windows.md; do
+    share/doc/libquarnelbrook-dev/windows.md share/doc/libquarnelbrook-dev/guide.md \
+    share/quarnelbrook/mingw-w64.cmake; do
     grep -q "/$part " "$dir/packages/contents.txt" || { echo "the ZIP package lacks $part"; return 1; }
   done
   # Nothing a Windows adopter cannot use: manual pages, examples for a terminal.
@@ -590,6 +648,13 @@ job_windows() {
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DQuarnelbrook_DIR="${root[0]}/lib/cmake/Quarnelbrook"
   cmake --build "$dir/packages/consumer"
   wine "$dir/packages/consumer/consumer_check.exe"
+  # The guide's program as the usual way finds the unpacked package: its
+  # place and the toolchain file it ships.
+  build_guide_edition "$dir/packages/guide" cmake -DCMAKE_PREFIX_PATH="${root[0]}" \
+    -DCMAKE_TOOLCHAIN_FILE="${root[0]}/share/quarnelbrook/mingw-w64.cmake"
+  wine "$dir/packages/guide/build/visit_form_check.exe"
+  progress "the guide's program in a console under Wine"
+  tests/adopter/visit_check.sh wine "$dir/bin/console_probe.exe" "$dir/packages/guide/build/visit.exe"
 }
 
 # An optimised build, -O3 as CMake's Release has it, natively and with
@@ -657,10 +722,11 @@ rm -f "$log_dir/failed-tests"
 exec 3>&1
 
 if [[ "$mode" == web ]]; then
+  port="${QB_WEB_PORT:-8080}"
+  # A port taken is told before the build, not after it.
+  python3 scripts/serve_web.py --check "$port" || exit 1
   build_wasm uidemo >"$log_dir/web.log" 2>&1 ||
     { tail -n 30 "$log_dir/web.log"; exit 1; }
-  port="${QB_WEB_PORT:-8080}"
-  echo "the browser edition: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
   exec python3 scripts/serve_web.py "$port" build-wasm/web   # gzip where the browser takes it
 fi
 

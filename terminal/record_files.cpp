@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #endif
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +39,12 @@ constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 RecordWriter record_writer = nullptr;
+int step_failures[2] = {0, 0};
+
+// 0, or the error the tests made `step` fail with.
+int StepFailure(RecordStep step) {
+  return step_failures[static_cast<int>(step)];
+}
 
 // The error a save or a read of something other than a regular file ends
 // with: the system's own for a directory, "no such device or address" for the rest.
@@ -186,6 +195,27 @@ void TakeBackFileSizeSignal() {
   if (sigaction(SIGXFSZ, &ignore, &before) == 0) sigaction(SIGXFSZ, &before, nullptr);
 }
 
+#if defined(__linux__)
+// Whether the file carries what a new file in its place would not: an
+// extended attribute of the user's own, or a flag its owner may set
+// (chattr's no-dump and synchronous updates among them). One that cannot be
+// told counts as carrying them.
+bool CarriesUserAttributes(int fd) {
+  const ssize_t size = flistxattr(fd, nullptr, 0);
+  if (size > 0) {
+    std::string names(static_cast<size_t>(size), '\0');
+    const ssize_t got = flistxattr(fd, names.data(), names.size());
+    if (got < 0) return true;
+    names.resize(static_cast<size_t>(got));
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+      if (names.compare(at, 5, "user.") == 0) return true;
+    }
+  }
+  int flags = 0;
+  return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_FL_USER_MODIFIABLE) != 0;
+}
+#endif
+
 // True when a file the user may write gives its identity to a new file in
 // its place: the user owns it and it has one name, so owner, links and
 // (where the user may set them) group and permissions all carry over.
@@ -194,6 +224,7 @@ bool ReplacingKeepsIdentity(int fd, const struct stat& info) {
 #if defined(__linux__)
   // A file's access list would not carry over.
   if (fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0) return false;
+  if (CarriesUserAttributes(fd)) return false;
 #else
   (void)fd;
 #endif
@@ -319,10 +350,22 @@ class PosixStore : public RecordFilePrimitives {
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return {nullptr, errno == EEXIST, errno};
     const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno == EWOULDBLOCK) {   // a clean-up has it: the file goes
+      close(fd);
+      return {nullptr, true, EEXIST};
+    }
     struct stat made {};
+    int look_failure = StepFailure(RecordStep::kLookAtTemporary);
+    if (look_failure == 0 && fstat(fd, &made) != 0) look_failure = errno;
+    if (look_failure != 0) {
+      // Made but not to be told from another's: its lock let go, it is
+      // removed as a leftover is, which leaves a file another save holds.
+      close(fd);
+      RemoveIfLeftOver(beside.directory(), name.c_str());
+      return {nullptr, false, look_failure};
+    }
     struct stat named {};
-    if ((!locked && errno == EWOULDBLOCK) || fstat(fd, &made) != 0 ||
-        fstatat(beside.directory(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (fstatat(beside.directory(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameFile(made, named)) {
       close(fd);
       return {nullptr, true, EEXIST};
@@ -359,12 +402,16 @@ class PosixStore : public RecordFilePrimitives {
       const int error = errno;
       return {error == EBUSY || error == EXDEV ? Replacing::kNameFixed : Replacing::kFailed, error};
     }
-    // The rename is on disk once the directory is; a file system that
-    // cannot flush a directory has already kept it.
+    // The rename is on disk once the directory is. A file system that
+    // cannot flush a directory (EINVAL) has already kept it; a directory
+    // the user may not read does not open to be flushed, and is left to the
+    // system. Any other failure leaves the rename not known to be kept.
     const int directory = openat(target.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
-      fsync(directory);
+      int error = StepFailure(RecordStep::kFlushDirectory);
+      if (error == 0 && fsync(directory) != 0) error = errno;
       close(directory);
+      if (error != 0 && error != EINVAL && error != ENOTSUP) return {Replacing::kNotKept, error};
     }
     return {Replacing::kDone, 0};
   }
@@ -406,6 +453,10 @@ class PosixStore : public RecordFilePrimitives {
 
 void SetRecordWriter(RecordWriter writer) {
   record_writer = writer;
+}
+
+void FailRecordStep(RecordStep step, int error) {
+  step_failures[static_cast<int>(step)] = error;
 }
 
 RecordFilePrimitives& PosixRecordFiles() {

@@ -24,4 +24,10 @@ RecordFilePrimitives& PosixRecordFiles();
 using RecordWriter = ssize_t (*)(int fd, const void* data, size_t size);
 void SetRecordWriter(RecordWriter writer);
 
+// Steps of a save the tests of this store make fail with `error` (0 lets
+// the step run again): the look at the temporary file just made, and the
+// flush of the directory after the rename.
+enum class RecordStep { kLookAtTemporary, kFlushDirectory };
+void FailRecordStep(RecordStep step, int error);
+
 }   // namespace quarnelbrook::detail

@@ -1,7 +1,8 @@
-// The console on a real terminal: the model drawn with the diffing renderer
-// when the console shows it, and keys read raw and decoded. The tty's modes
-// and signals are the session's (tty_session.h), tones the speaker's,
-// record files those of the working directory (record_files.h).
+// The backend on a real terminal: the model drawn with vt/'s diffing
+// renderer when the console shows it, and keys read raw and decoded by vt/'s
+// key decoder. The tty's modes are the session's (tty_session.h), its
+// signals terminal_signals.h's, the wait for keys key_input.h's, tones the
+// speaker's, record files those of the working directory (record_files.h).
 #include "terminal/terminal_backend.h"
 
 #include <langinfo.h>
@@ -50,20 +51,22 @@ int64_t NowMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-class TerminalConsole : public ConsoleBackend {
+class TtyBackend : public ConsoleBackend {
  public:
   void Start() override {
     if (renderer_) return;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse();
+    if (!isatty(STDIN_FILENO)) Refuse("No terminal: the standard input is not a terminal.");
+    if (!isatty(STDOUT_FILENO)) Refuse("No terminal: the standard output is not a terminal.");
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     TerminalDescription description = DescribeTerminal(utf8);
-    if (!description.full_screen) Refuse();
+    if (!description.full_screen) RefuseTerminalType();
     renderer_.emplace(description.traits);
     decoder_.emplace(std::move(description.keys), utf8);
     ProbeSpeaker();
 
-    if (!StartTtySession()) Refuse();
+    SetMouseReporting(description.mouse);
+    if (!StartTtySession()) Refuse("The terminal's modes could not be set.");
     UpdateSize();
   }
 
@@ -89,7 +92,6 @@ class TerminalConsole : public ConsoleBackend {
   HostKey ReadKey() override {
     for (;;) {
       if (decoder_->HasKey()) return TakeKey();
-      Flush();   // a redraw the session asked for meanwhile
       // The rest of a sequence, or a lone Esc once the wait is over.
       const int timeout =
           decoder_->Waiting()
@@ -101,7 +103,10 @@ class TerminalConsole : public ConsoleBackend {
         decoder_->Timeout();
         continue;
       }
-      if (n == 0) continue;   // a wake-up: the Flush above redraws
+      if (n == 0) {   // a wake-up: a redraw the session asked for (a resize, a return from a stop)
+        Flush();
+        continue;
+      }
       if (n < 0) TerminalGone(HostFailure::kInputFailed, "terminal input");
       decoder_->Feed(std::string_view(bytes, static_cast<size_t>(n)));
       last_byte_ms_ = NowMs();
@@ -158,7 +163,15 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   // No terminal to run on, or one that cannot place the cursor.
-  [[noreturn]] void Refuse() { EndOnHostFailure(HostFailure::kUnusable, "InitConsole"); }
+  [[noreturn]] void Refuse(std::string_view why) {
+    EndOnHostFailure(HostFailure::kUnusable, "InitConsole", why);
+  }
+
+  [[noreturn]] void RefuseTerminalType() {
+    const char* term = std::getenv("TERM");
+    Refuse("TERM=" + std::string(term != nullptr ? term : "") +
+           " names a terminal that cannot show a full screen.");
+  }
 
   void UpdateSize() {
     if (!ReadWindowSize(columns_, rows_)) {
@@ -169,7 +182,10 @@ class TerminalConsole : public ConsoleBackend {
 
   HostKey TakeKey() {
     const uint32_t paste = decoder_->PasteOfNextKey();
-    return {decoder_->TakeKey(), paste};
+    const uint8_t column = decoder_->ClickColumnOfNextKey();
+    const uint8_t row = decoder_->ClickRowOfNextKey();
+    const uint8_t code = decoder_->TakeKey();
+    return column != 0 ? ClickAt(column, row) : HostKey{code, paste};
   }
 
   // Writes what changed since the last update, or everything after a
@@ -243,7 +259,7 @@ void detail::SetEscapeWaitMs(int ms) {
 }
 
 ConsoleBackend& TerminalBackend() {
-  static TerminalConsole terminal;
+  static TtyBackend terminal;
   return terminal;
 }
 

@@ -90,9 +90,12 @@ TerminalDescription DescribeTerminal(bool utf8) {
     return d;
   }
   d.full_screen = Has("cup") && Has("clear");
+  d.mouse = Has("kmous");
   d.traits.colors = std::max(tigetnum("colors"), 0);
   d.traits.erase_in_color = tigetflag("bce") > 0;
   d.traits.erase_runs = Has("ech");
+  const char* term = std::getenv("TERM");
+  d.traits.color3_is_brown = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   const char* colorterm = std::getenv("COLORTERM");
   const bool says_direct = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
                                                     std::strcmp(colorterm, "24bit") == 0);
@@ -105,6 +108,9 @@ TerminalDescription DescribeTerminal(bool utf8) {
     if (sequence[0] != '\x1b' || sequence[1] == '\0') continue;
     d.keys.emplace(sequence, ScanCodeOf(key.key, false, key.ctrl, false));
   }
+  // Nothing reads the description again: its memory goes to what the
+  // session allocates next.
+  del_curterm(cur_term);
   return d;
 }
 

@@ -13,6 +13,9 @@ struct TerminalDescription {
   // Moves the cursor to any cell and clears the screen: what a full screen
   // needs. A terminal the database does not know is taken to be ANSI.
   bool full_screen = true;
+  // Reports the mouse (its description names the key a mouse report
+  // starts with): clicks are turned on.
+  bool mouse = false;
 };
 
 // Reads the description of the terminal on standard output. `utf8` is

@@ -16,7 +16,8 @@ inline constexpr int kGiveUpWaitMs = 250;
 // Takes over the terminal on standard input and output: saves its modes,
 // opens the key input, installs the signal handlers and the restore at the
 // program's end, switches to raw mode (TCSANOW: keys typed before the
-// program was ready stay to be read) and sends the set-up string. False
+// program was ready stay to be read), sends the set-up string and asks,
+// once, whether the terminal has the progressive keyboard protocol. False
 // when the terminal's modes cannot be read or raw mode does not take; the
 // caller then ends the program, which puts back whatever was changed.
 bool StartTtySession();
@@ -25,7 +26,9 @@ bool StartTtySession();
 // restore string as long as it goes on taking bytes; a terminal that takes
 // nothing for a quarter of a second is given the string as a fatal signal
 // gives it. For good: a later continue signal does not take the terminal
-// again. Does nothing when it is not taken.
+// again. Does nothing when it is not taken. A program that ends before it
+// read the answer to its question first waits for the answer, up to a
+// moment after the question, and reads it: the shell does not get it.
 void EndTtySession();
 
 // Sets the bytes sent just before the restore string whenever the terminal
@@ -39,6 +42,10 @@ void SetLeavingBytes(std::string_view bytes);
 // The program's own output has left the cursor on its clean line in the
 // terminal's own colours: from now on the restore string alone follows.
 void LeftOnCleanLine();
+
+// Before StartTtySession: whether the set-up turns the terminal's mouse
+// reports on (SGR, clicks only) and every giving back turns them off.
+void SetMouseReporting(bool on);
 
 // The terminal answered the question about the progressive keyboard
 // protocol: turns its first level on, from now on popped on every way out
@@ -69,8 +76,10 @@ void GiveTtyBackForGood(RestoreWait wait);
 bool TtyGivenBackForGood();
 
 // Raw mode and the set-up string, the keyboard protocol pushed again where
-// it was: the terminal taken on a return from a stop. False when raw mode
-// does not take.
+// it was: the terminal taken on a return from a stop. Taken already (a
+// continue with no stop of ours before it), the modes and the set-up
+// string go again but nothing more is pushed. False when raw mode does not
+// take.
 bool TakeTty();
 
 }   // namespace quarnelbrook::detail

@@ -86,7 +86,9 @@ std::vector<std::string> VirtualBackend::RecordFileNames() const {
 }
 
 void VirtualBackend::WriteReport(ReportStream stream, std::string_view line) {
-  if (stream == ReportStream::kErrors) report_ = line;
+  if (stream != ReportStream::kErrors) return;
+  if (!report_.empty()) report_ += '\n';
+  report_ += line;
 }
 
 void VirtualBackend::Exit(int code) {

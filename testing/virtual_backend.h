@@ -19,7 +19,7 @@ namespace quarnelbrook {
 // Thrown by the virtual backend where the real program would end.
 struct ProgramExit {
   int code;
-  std::string report;   // the run-time failure line, empty for ExitProgram
+  std::string report;   // the run-time failure line (and its reason's), empty for ExitProgram
 };
 
 // Thrown when the program waits for a key that the script does not hold.
@@ -110,6 +110,8 @@ class VirtualBackend : public ConsoleBackend {
     TypeCodes(KeyScript(parts...));
   }
   void TypeExtended(uint8_t scan_code);   // appends 0 and the scan code
+  // Appends a click or tap of the pointer on the cell at column, row.
+  void Click(uint8_t column, uint8_t row) { keys_.push_back(ClickAt(column, row)); }
   // Appends the parts as one paste: each key marked with the paste's
   // number, as a host marks what the user pastes.
   template <typename... Parts>

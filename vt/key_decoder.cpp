@@ -4,6 +4,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_keys.h"
+#include "console/screen_model.h"
 
 namespace quarnelbrook::detail {
 
@@ -140,13 +141,16 @@ struct Reading {
     kNothing,
     kPlain,
     kExtended,
-    kEscapeAndPlain,   // Esc and then a plain code: what Esc before a control gives
     kPasteStarts,
     kPasteEnds,
     kKeyboardAnswer,   // the terminal has the progressive keyboard protocol
+    kPointerPress,     // the pointer's main button down on the cell column, row
+    kPointerRelease,   // and up again
   };
   Kind kind = kNotMine;
   uint8_t code = 0;
+  uint8_t column = 0;
+  uint8_t row = 0;
 };
 constexpr Reading kNotMine{};
 constexpr Reading kNothing{Reading::kNothing};
@@ -191,6 +195,23 @@ Reading ReadLinuxConsoleKey(const Sequence& s) {
 // nothing a key sends.
 Reading ReadPrivateForm(const Sequence& s) {
   return s.parameters.plain ? kNotMine : kNothing;
+}
+
+// SGR mouse reports: CSI < button ; column ; row, M for a press and m for
+// a release. Only the main button without modifiers on a cell of the grid
+// counts; every other report (other buttons, the wheel, a cell off the
+// grid) is no key.
+Reading ReadPointerReport(const Sequence& s) {
+  if (!IsCsi(s) || (s.final != 'M' && s.final != 'm') || s.middle.empty() || s.middle[0] != '<') {
+    return kNotMine;
+  }
+  const Parameters p = ParametersOf(s.middle.substr(1));
+  if (!p.plain || p.count != 3 || p.first != 0) return kNothing;
+  if (p.second < 1 || p.second > kScreenColumns || p.third < 1 || p.third > kScreenRows) {
+    return kNothing;
+  }
+  return {s.final == 'M' ? Reading::kPointerPress : Reading::kPointerRelease, 0,
+          static_cast<uint8_t>(p.second), static_cast<uint8_t>(p.third)};
 }
 
 // rxvt: Shift with an arrow as CSI a-d, Ctrl with an arrow as SS3 a-d, and
@@ -250,6 +271,27 @@ Reading ReadAltKey(uint8_t byte) {
   return kNothing;   // Alt with other printable characters has no PC code
 }
 
+// An extended key's scan code with Alt held as well; Ctrl wins over Alt, and
+// a code of no key in the table (Shift+Tab, Alt already) stays as it is.
+uint8_t WithAlt(uint8_t scan_code) {
+  for (const ScanCodes& codes : kScanCodes) {
+    if (scan_code == codes.plain || scan_code == codes.shift) return codes.alt;
+  }
+  return scan_code;
+}
+
+// Ctrl with a character as X sends it without the protocol: Space and '@'
+// to '~' as their control codes, '2' as NUL, '3' to '7' as Esc to US, '8'
+// and '?' as DEL, '/' as US; every other character as itself.
+char32_t WithCtrl(char32_t ch) {
+  if ((ch >= 0x40 && ch <= 0x7F) || ch == ' ') return ch & 0x1F;
+  if (ch == '2') return 0;
+  if (ch >= '3' && ch <= '7') return ch - '3' + kEsc;
+  if (ch == '8' || ch == '?') return 127;
+  if (ch == '/') return 0x1F;
+  return ch;
+}
+
 // The progressive keyboard protocol's keypad, which it tells from the
 // main keys by codes of its own.
 struct ProtocolKey {
@@ -267,10 +309,17 @@ constexpr ProtocolKey kProtocolKeypad[] = {
     {57423, 0, kHome},    {57424, 0, kEnd},     {57425, 0, kIns},     {57426, 0, kDel},
 };
 
+// The protocol's modifier parameter is 1 and eight flags: 0, or a value
+// past them, is no key's.
+bool InProtocolModifiers(int modifiers) {
+  return modifiers >= 0 && modifiers <= 255;
+}
+
 // A key of the progressive keyboard protocol (CSI code ; modifiers u) or of
 // xterm's modifyOtherKeys (CSI 27 ; modifiers ; code ~), read as the code
 // the same key gives without them: Esc as Esc, Ctrl with a letter as its
-// control code, Alt with a key as the Alt key.
+// control code, Alt with a key as the Alt key, Ctrl+Alt with a letter as
+// the Alt key that the PC gives and the program ignores.
 Reading ReadProtocolKey(const Sequence& s) {
   if (!IsCsi(s) || !s.parameters.plain) return kNotMine;
   const Parameters& p = s.parameters;
@@ -285,6 +334,7 @@ Reading ReadProtocolKey(const Sequence& s) {
   } else {
     return kNotMine;
   }
+  if (!InProtocolModifiers(modifiers)) return kNothing;
   const bool shift = (modifiers & kShift) != 0;
   const bool alt = (modifiers & (kAlt | kMeta | 32)) != 0;   // 32: the protocol's Meta
   const bool ctrl = (modifiers & kCtrl) != 0;
@@ -308,16 +358,14 @@ Reading ReadProtocolKey(const Sequence& s) {
   if (code < 32 || code >= 57344) return kNothing;   // the protocol's other keys: no PC code
   char32_t ch = static_cast<char32_t>(code);
   if (shift && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-  if (ctrl && ch >= 0x40 && ch <= 0x7F) ch &= 0x1F;   // as the terminal sends it without
-  if (ctrl && ch == '?') ch = 127;
-  if (ctrl && ch == ' ') ch = 0;
+  if (ctrl && alt) return ch < 0x80 ? ReadAltKey(static_cast<uint8_t>(ch)) : kNothing;
+  if (ctrl) ch = WithCtrl(ch);
   if (ch >= 0x80) {
     const uint8_t pc = PcOfUnicode(ch);
     return pc == 0 || alt ? kNothing : Plain(pc);   // Alt has no code for these
   }
   const auto byte = static_cast<uint8_t>(ch);
   if (byte == 0) return kNothing;   // Ctrl+Space, as typed without the protocol
-  if (alt && byte < 0x20 && byte != 8 && byte != 13) return {Reading::kEscapeAndPlain, byte};
   if (alt) return ReadAltKey(byte);
   return Plain(byte == 127 ? 8 : byte);
 }
@@ -340,8 +388,9 @@ Reading ReadCsiKey(const Sequence& s) {
 // sequence reads it. A protocol more is a row more.
 using Protocol = Reading (*)(const Sequence&);
 constexpr Protocol kProtocols[] = {
-    ReadPasteMark, ReadKeyboardAnswer, ReadLinuxConsoleKey, ReadPrivateForm,
-    ReadRxvtKey,   ReadSs3Key,         ReadProtocolKey,     ReadCsiKey,
+    ReadPointerReport,   // ahead of ReadPrivateForm, which takes every other such form
+    ReadPasteMark,     ReadKeyboardAnswer, ReadLinuxConsoleKey, ReadPrivateForm,
+    ReadRxvtKey,       ReadSs3Key,         ReadProtocolKey,     ReadCsiKey,
 };
 
 }   // namespace
@@ -365,6 +414,7 @@ void KeyDecoder::EmitExtended(uint8_t scan_code) {
 }
 
 void KeyDecoder::Timeout() {
+  ReleaseAltPrefix();
   if (state_ == State::kEscape) {
     Emit(kEsc);
   } else if (state_ == State::kSs3 && sequence_.size() == 2) {
@@ -439,8 +489,15 @@ void KeyDecoder::BeginEscape() {
   sequence_.assign(1, static_cast<char>(kEsc));
 }
 
+// An Esc held before a sequence that is no key stood alone.
+void KeyDecoder::ReleaseAltPrefix() {
+  if (alt_prefix_) Emit(kEsc);
+  alt_prefix_ = false;
+}
+
 // What came so far is dropped, and the byte read on its own.
 void KeyDecoder::Reread(uint8_t byte) {
+  ReleaseAltPrefix();
   state_ = State::kGround;
   sequence_.clear();
   Ground(byte);
@@ -460,6 +517,14 @@ void KeyDecoder::Utf8(uint8_t byte) {
 }
 
 void KeyDecoder::Escape(uint8_t byte) {
+  // Esc Esc: Alt with the key the second starts (rxvt's form of Alt), if it
+  // is one. Only the latest Esc is held, so Esc after Esc stays bounded.
+  if (byte == kEsc) {
+    if (alt_prefix_) Emit(kEsc);
+    alt_prefix_ = true;
+    return;
+  }
+  if (byte != '[' && byte != 'O') ReleaseAltPrefix();
   sequence_.push_back(static_cast<char>(byte));
   if (byte == '[') {
     state_ = State::kCsi;
@@ -506,6 +571,7 @@ void KeyDecoder::Csi(uint8_t byte) {
   }
   if (sequence_.size() == 3 && byte == 'M') {
     state_ = State::kMouse;   // old mouse report: three raw bytes follow
+    ReleaseAltPrefix();
     mouse_bytes_left_ = 3;
     sequence_.clear();
     return;
@@ -555,19 +621,29 @@ void KeyDecoder::FinishSequence() {
   state_ = State::kGround;
   const std::string sequence = std::move(sequence_);
   sequence_.clear();
+  const bool alt = std::exchange(alt_prefix_, false);
   if (overlong_) {
     overlong_ = false;
+    if (alt) Emit(kEsc);
     return;
   }
   if (auto known = terminal_keys_.find(sequence); known != terminal_keys_.end()) {
-    EmitExtended(known->second);
+    EmitExtended(alt ? WithAlt(known->second) : known->second);
     return;
   }
   const std::string_view middle = std::string_view(sequence).substr(2, sequence.size() - 3);
   const Sequence parts{static_cast<uint8_t>(sequence[1]), middle,
                        static_cast<uint8_t>(sequence.back()), ParametersOf(middle)};
   for (Protocol read : kProtocols) {
-    const Reading reading = read(parts);
+    Reading reading = read(parts);
+    if (reading.kind == Reading::kNotMine) continue;
+    if (alt && reading.kind == Reading::kPlain) {
+      reading = ReadAltKey(reading.code);
+    } else if (alt && reading.kind == Reading::kExtended) {
+      reading = Extended(WithAlt(reading.code));
+    } else if (alt) {
+      Emit(kEsc);   // the Esc stood alone before a sequence that is no key
+    }
     switch (reading.kind) {
       case Reading::kNotMine:
         continue;
@@ -579,10 +655,6 @@ void KeyDecoder::FinishSequence() {
       case Reading::kExtended:
         EmitExtended(reading.code);
         break;
-      case Reading::kEscapeAndPlain:
-        Emit(kEsc);
-        Emit(reading.code);
-        break;
       case Reading::kKeyboardAnswer:
         keyboard_protocol_ = true;
         break;
@@ -591,6 +663,18 @@ void KeyDecoder::FinishSequence() {
         break;
       case Reading::kPasteEnds:
         paste_ = 0;
+        break;
+      case Reading::kPointerPress:
+        press_column_ = reading.column;
+        press_row_ = reading.row;
+        break;
+      case Reading::kPointerRelease:
+        // Moved to another cell while down: a selection, not a click.
+        if (reading.column == press_column_ && reading.row == press_row_) {
+          keys_.push_back({0, paste_, reading.column, reading.row});
+        }
+        press_column_ = 0;
+        press_row_ = 0;
         break;
     }
     return;

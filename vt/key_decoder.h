@@ -40,6 +40,11 @@ class KeyDecoder {
   // Where the code TakeKey gives next came from: 0 when typed, else the
   // number of the bracketed paste it came in (1 for the first, 2 ...).
   uint32_t PasteOfNextKey() const { return keys_.front().paste; }
+  // A click of the pointer's main button (SGR mouse reports: a press and a
+  // release on one cell of the 80x25 grid) comes in place of a code: its
+  // column and row, both 0 for a key. TakeKey takes it like a code.
+  uint8_t ClickColumnOfNextKey() const { return keys_.front().click_column; }
+  uint8_t ClickRowOfNextKey() const { return keys_.front().click_row; }
 
   // Whether the terminal answered the question about the progressive
   // keyboard protocol (CSI ? u): it has the protocol.
@@ -73,6 +78,7 @@ class KeyDecoder {
   void FinishSequence();
   void Emit(uint8_t code) { keys_.push_back({code, paste_}); }
   void EmitExtended(uint8_t scan_code);
+  void ReleaseAltPrefix();
 
   KeySequences terminal_keys_;
   bool utf8_;
@@ -85,11 +91,17 @@ class KeyDecoder {
   int utf8_left_ = 0;
   int utf8_length_ = 0;
   bool keyboard_protocol_ = false;
-  uint32_t paste_ = 0;    // the paste the bytes come in now, 0 outside one
-  uint32_t pastes_ = 0;   // pastes begun so far
+  // An Esc came before this sequence: Alt, if the sequence is a key.
+  bool alt_prefix_ = false;
+  uint32_t paste_ = 0;         // the paste the bytes come in now, 0 outside one
+  uint32_t pastes_ = 0;        // pastes begun so far
+  uint8_t press_column_ = 0;   // where the main button went down, 0: it is up
+  uint8_t press_row_ = 0;
   struct Code {
     uint8_t code;
     uint32_t paste;
+    uint8_t click_column = 0;
+    uint8_t click_row = 0;
   };
   std::deque<Code> keys_;
 };

@@ -107,6 +107,17 @@ std::string ColorParameter(uint8_t color, bool background, const TerminalTraits&
   return std::to_string(base + kAnsiOfPc[color & 7]);
 }
 
+// Where a terminal of 8 or 16 colours has olive for its colour 3, a brown
+// background is drawn red: the light texts that read on the PC's brown
+// (yellow, white, light grey) do not on olive, and do on red (figures in
+// docs/design.md). Brown text on it turns red too, to stay hidden as on the
+// PC.
+constexpr uint8_t kBrown = 6, kRed = 4;
+bool DrawsBrownBackgroundRed(uint8_t background, const TerminalTraits& traits) {
+  return background == kBrown && traits.colors < 256 && !traits.direct_color &&
+         !traits.color3_is_brown;
+}
+
 void AddParameter(std::string_view p, std::string& params) {
   if (!params.empty()) params.push_back(';');
   params += p;
@@ -117,6 +128,11 @@ void AddParameter(std::string_view p, std::string& params) {
 TerminalRenderer::TerminalRenderer(TerminalTraits traits) : traits_(std::move(traits)) {
   shown_stamps_.fill(kUnknownRow);
   for (auto& row : blanks_) row[BackgroundOf(Cell{}.attribute)] = kScreenColumns;
+  // A shell hands the terminal over in its own colours, with no rendition
+  // on, and takes it back so (the session ends with a reset): the first
+  // colour change needs no reset of its own.
+  pen_known_ = true;
+  if (traits_.colors >= 8) pen_ = Pen{kTerminalColor, kTerminalColor, false};
   const AlternateCharset& acs = traits_.acs;
   if (traits_.utf8 || acs.enter.empty() || acs.leave.empty()) return;
   for (const AcsGlyph& glyph : kAcsGlyphs) {
@@ -135,14 +151,45 @@ TerminalRenderer::Pen TerminalRenderer::PenOf(uint8_t attribute) {
   return Pen{TextColorOf(attribute), BackgroundOf(attribute), BlinkOf(attribute)};
 }
 
+// An erase shows only the background (and blink, which is kept as set):
+// the text colour in force, or the terminal's own after a reset, serves.
+TerminalRenderer::Pen TerminalRenderer::ErasePen(uint8_t attribute) const {
+  if (traits_.colors < 8) return PenOf(attribute);
+  return Pen{pen_known_ ? pen_.text : kTerminalColor, BackgroundOf(attribute), BlinkOf(attribute)};
+}
+
+// The pen to erase a run in: the text colour of the next glyph the row
+// changes to, where there is one, so that it needs no change of its own.
+TerminalRenderer::Pen TerminalRenderer::RunErasePen(const ScreenModel& screen, uint8_t attribute,
+                                                    int column, int row) const {
+  Pen pen = ErasePen(attribute);
+  if (traits_.colors < 8) return pen;
+  for (; column <= kScreenColumns; ++column) {
+    const Cell& cell = screen.At(column, row);
+    const size_t i = Index(column, row);
+    if (IsBlank(cell) || (known_[i] && shown_[i] == cell)) continue;
+    pen.text = TextColorOf(cell.attribute);
+    break;
+  }
+  return pen;
+}
+
+// Whether writing `cell` again in the pen in force leaves it looking the
+// same: a blank shows no text colour.
+bool TerminalRenderer::ShowsInPen(const Cell& cell) const {
+  if (PenOf(cell.attribute) == pen_) return true;
+  return traits_.colors >= 8 && IsBlank(cell) && BackgroundOf(cell.attribute) == pen_.background &&
+         BlinkOf(cell.attribute) == pen_.blink;
+}
+
 void TerminalRenderer::Invalidate() {
   known_.fill(false);
   shown_stamps_.fill(kUnknownRow);
   border_ = -1;
   cursor_column_ = 0;
   cursor_row_ = 0;
-  pen_known_ = false;
-  acs_enabled_ = false;   // the character sets may have been changed too
+  if (drawn_) pen_known_ = false;   // else still the colours it was handed over in
+  acs_enabled_ = false;             // the character sets may have been changed too
 }
 
 // What the terminal shows at `i` from now on, with the count of blanks the
@@ -188,15 +235,27 @@ std::string TerminalRenderer::RenderUpdate(const ScreenModel& screen, int column
   // the rest can be shorter than changing cell by cell: try both, keep the
   // shorter.
   if (traits_.erase_in_color && ChangedCells(screen, shown_rows) >= kScreenColumns) {
-    TerminalRenderer erased = *this;
-    std::string via_erase = out;
-    erased.EraseScreen(MostCommonBlank(screen, shown_rows), shown_rows, via_erase);
-    erased.Draw(screen, shown_rows, place_cursor, via_erase);
-    Draw(screen, shown_rows, place_cursor, out);
-    if (via_erase.size() < out.size()) {
-      *this = erased;
-      out = std::move(via_erase);
+    // Each way is tried on one copy (a session's stack holds one) and the
+    // shortest is then drawn for real.
+    const uint8_t blank = MostCommonBlank(screen, shown_rows);
+    const std::vector<Pen> pens = ErasePens(screen, blank, shown_rows);
+    TerminalRenderer trial = *this;
+    std::string bytes;
+    trial.Draw(screen, shown_rows, place_cursor, bytes);
+    size_t shortest = bytes.size();
+    const Pen* erase_in = nullptr;
+    for (const Pen& pen : pens) {
+      trial = *this;
+      bytes.clear();
+      trial.EraseScreen(pen, blank, shown_rows, bytes);
+      trial.Draw(screen, shown_rows, place_cursor, bytes);
+      if (bytes.size() < shortest) {
+        shortest = bytes.size();
+        erase_in = &pen;
+      }
     }
+    if (erase_in != nullptr) EraseScreen(*erase_in, blank, shown_rows, out);
+    Draw(screen, shown_rows, place_cursor, out);
   } else {
     Draw(screen, shown_rows, place_cursor, out);
   }
@@ -294,8 +353,30 @@ uint8_t TerminalRenderer::MostCommonBlank(const ScreenModel& screen, int shown_r
   return static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 
-void TerminalRenderer::EraseScreen(uint8_t attribute, int shown_rows, std::string& out) {
-  SetPen(PenOf(attribute), out);
+// The pens to erase the whole screen in: the background alone, and with the
+// text colour of the first glyph drawn after it, which then needs no change
+// of its own.
+std::vector<TerminalRenderer::Pen> TerminalRenderer::ErasePens(const ScreenModel& screen,
+                                                               uint8_t attribute,
+                                                               int shown_rows) const {
+  std::vector<Pen> pens{ErasePen(attribute)};
+  if (traits_.colors < 8) return pens;
+  for (int row = 1; row <= shown_rows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.At(column, row);
+      if (IsBlank(cell)) continue;
+      Pen with_text = pens.front();
+      with_text.text = TextColorOf(cell.attribute);
+      if (!(with_text == pens.front())) pens.push_back(with_text);
+      return pens;
+    }
+  }
+  return pens;
+}
+
+void TerminalRenderer::EraseScreen(const Pen& pen, uint8_t attribute, int shown_rows,
+                                   std::string& out) {
+  SetPen(pen, out);
   PutControl("\x1b[2J", out);
   for (int row = 1; row <= shown_rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -353,10 +434,10 @@ void TerminalRenderer::RenderRow(const ScreenModel& screen, int row, std::string
             WayBetween({last_changed + 1, row}, {next, row}, false, acs_on).size());
       }
       if (erase_cost < write_cost) {
-        MoveTo(column, row, out);
-        SetPen(PenOf(cell.attribute), out);
-        PutControl(erase_bytes, out);
         const int last = to_row_end ? kScreenColumns : last_changed;
+        MoveTo(column, row, out);
+        SetPen(RunErasePen(screen, cell.attribute, last + 1, row), out);
+        PutControl(erase_bytes, out);
         for (int c = column; c <= last; ++c) RecordShown(Index(c, row), Cell{' ', cell.attribute});
         column = last + 1;
         continue;
@@ -443,13 +524,13 @@ std::string TerminalRenderer::WayAlongRow(int from, int to, int row, bool rewrit
     bool possible = rewrite && pen_known_ && to <= kScreenColumns + 1;
     for (int c = from; possible && c < to; ++c) {
       const size_t i = Index(c, row);
-      possible = c <= kScreenColumns && known_[i] && PenOf(shown_[i].attribute) == pen_;
+      possible = c <= kScreenColumns && known_[i] && ShowsInPen(shown_[i]);
       if (possible) AppendGlyph(shown_[i].ch, again_acs_on, again);
       if (again.size() >= best.size()) possible = false;
     }
     if (possible) consider(again, again_acs_on);
   } else if (from != 0) {
-    if (from - to == 1) consider("\b");
+    if (from - to <= 3) consider(std::string(static_cast<size_t>(from - to), '\b'));
     std::string relative;
     AppendControl(from - to, 'D', relative);
     consider(relative);
@@ -512,10 +593,16 @@ void TerminalRenderer::SetPen(const Pen& pen, std::string& out) {
       r.bold = p.text > 7;
       r.underline = !r.reverse && (p.text & 7) == 1;
     } else {
-      r.text = ColorParameter(p.text, false, traits_);
-      r.background = ColorParameter(p.background, true, traits_);
+      const bool red = DrawsBrownBackgroundRed(p.background, traits_);
+      r.text = ColorParameter(red && p.text == kBrown ? kRed : p.text, false, traits_);
+      r.background = ColorParameter(red ? kRed : p.background, true, traits_);
       r.bold = traits_.colors < 16 && !traits_.direct_color && p.text > 7;
     }
+    if (p.text == kTerminalColor) {
+      r.text.clear();
+      r.bold = false;
+    }
+    if (p.background == kTerminalColor) r.background.clear();
     r.blink = p.blink;
     return r;
   };
@@ -535,8 +622,10 @@ void TerminalRenderer::SetPen(const Pen& pen, std::string& out) {
     if (from.underline != to.underline) AddParameter(to.underline ? "4" : "24", change);
     if (from.blink != to.blink) AddParameter(to.blink ? "5" : "25", change);
     if (from.reverse != to.reverse) AddParameter(to.reverse ? "7" : "27", change);
-    if (from.text != to.text) AddParameter(to.text, change);
-    if (from.background != to.background) AddParameter(to.background, change);
+    if (from.text != to.text) AddParameter(to.text.empty() ? "39" : to.text, change);
+    if (from.background != to.background) {
+      AddParameter(to.background.empty() ? "49" : to.background, change);
+    }
     if (change.size() < params.size()) params = change;
   }
   pen_ = pen;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen_model.h"
 #include "vt/terminal_traits.h"
@@ -58,6 +59,8 @@ class TerminalRenderer {
     bool blink = false;
     friend bool operator==(const Pen&, const Pen&) = default;
   };
+  // A pen's text or background as the terminal shows it after a reset.
+  static constexpr uint8_t kTerminalColor = 0xFF;
 
   struct Place {
     int column = 0, row = 0;   // 0: unknown
@@ -69,7 +72,8 @@ class TerminalRenderer {
   void RenderRow(const ScreenModel& screen, int row, std::string& out);
   int ChangedCells(const ScreenModel& screen, int shown_rows) const;
   static uint8_t MostCommonBlank(const ScreenModel& screen, int shown_rows);
-  void EraseScreen(uint8_t attribute, int shown_rows, std::string& out);
+  std::vector<Pen> ErasePens(const ScreenModel& screen, uint8_t attribute, int shown_rows) const;
+  void EraseScreen(const Pen& pen, uint8_t attribute, int shown_rows, std::string& out);
   void PaintBorder(uint8_t color, int shown_rows, std::string& out);
   void PlaceCursor(const ScreenModel& screen, int shown_rows, std::string& out);
   void MoveTo(int column, int row, std::string& out);
@@ -80,6 +84,9 @@ class TerminalRenderer {
   void PutControl(std::string_view control, std::string& out);
   std::string Notice(int columns, int rows);
   static Pen PenOf(uint8_t attribute);
+  Pen ErasePen(uint8_t attribute) const;
+  Pen RunErasePen(const ScreenModel& screen, uint8_t attribute, int column, int row) const;
+  bool ShowsInPen(const Cell& cell) const;
 
   TerminalTraits traits_;
   // The byte that shows each PC code in the alternate set, 0 for none.

@@ -25,6 +25,9 @@ struct TerminalTraits {
   bool erase_in_color = true;   // erasing fills with the current background
   bool erase_runs = true;       // has "erase n characters"
   AlternateCharset acs;         // lines and blocks where there is no UTF-8
+  // Colour 3 of its 8 or 16 is the PC's brown (the Linux console's VGA
+  // palette), not the olive of most terminals.
+  bool color3_is_brown = false;
 };
 
 }   // namespace quarnelbrook::detail

@@ -35,6 +35,9 @@ static_assert(attribute::kForegroundBlue == FOREGROUND_BLUE &&
               attribute::kBackgroundRed == BACKGROUND_RED &&
               attribute::kBackgroundIntensity == BACKGROUND_INTENSITY);
 
+static_assert(console_mouse::kLeftButton == FROM_LEFT_1ST_BUTTON_PRESSED &&
+              console_mouse::kMoved == MOUSE_MOVED && console_mouse::kDoubleClick == DOUBLE_CLICK);
+
 static_assert(sizeof(WCHAR) == sizeof(char16_t));
 
 }   // namespace
@@ -54,6 +57,18 @@ std::vector<ConsoleKeyEvent> KeyEventsOf(std::span<const INPUT_RECORD> records) 
     if (record.EventType == KEY_EVENT) keys.push_back(KeyEventOf(record.Event.KeyEvent));
   }
   return keys;
+}
+
+std::vector<ConsoleMouseEvent> MouseEventsOf(std::span<const INPUT_RECORD> records) {
+  std::vector<ConsoleMouseEvent> events;
+  for (const INPUT_RECORD& record : records) {
+    if (record.EventType != MOUSE_EVENT) continue;
+    const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+    events.push_back({mouse.dwButtonState,
+                      mouse.dwEventFlags,
+                      {mouse.dwMousePosition.X, mouse.dwMousePosition.Y}});
+  }
+  return events;
 }
 
 bool HoldsBufferSizeChange(std::span<const INPUT_RECORD> records) {

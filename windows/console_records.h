@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "windows/key_translation.h"
+#include "windows/mouse_clicks.h"
 #include "windows/screen_writer.h"
 #include "windows/window_layout.h"
 
@@ -19,6 +20,9 @@ ConsoleKeyEvent KeyEventOf(const KEY_EVENT_RECORD& key);
 // The key events of input records read at once, in order; the records of
 // other events are left out.
 std::vector<ConsoleKeyEvent> KeyEventsOf(std::span<const INPUT_RECORD> records);
+
+// The mouse events of input records read at once, in order.
+std::vector<ConsoleMouseEvent> MouseEventsOf(std::span<const INPUT_RECORD> records);
 
 // Whether the records hold a change of the screen buffer's size.
 bool HoldsBufferSizeChange(std::span<const INPUT_RECORD> records);

@@ -89,7 +89,8 @@ bool StartConsoleSession(ConsoleHandles& handles) {
   // Output keeps its mode but for the bell, which must ring rather than
   // show as a glyph.
   if (!SetConsoleCtrlHandler(OnControlEvent, TRUE) ||
-      !SetConsoleMode(found.handles.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS) ||
+      !SetConsoleMode(found.handles.input,
+                      ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS) ||
       !SetConsoleMode(found.handles.output, found.output_mode | ENABLE_PROCESSED_OUTPUT)) {
     Restore();
     return false;

@@ -17,7 +17,8 @@ struct ConsoleHandles {
 };
 
 // Takes over the console on standard input and output: keys come raw (no
-// line editing, no echo, Ctrl+C a key, no selection with the mouse), window
+// line editing, no echo, Ctrl+C a key, the mouse's presses and moves as
+// events instead of the console's selection: QuickEdit off), window
 // size changes come as events, a bell written rings, the cursor is the
 // PC's. False when either is not a console or its modes do not take;
 // nothing then stays changed.

@@ -107,8 +107,8 @@ bool TranslateRead(std::span<const ConsoleKeyEvent> keys, uint32_t paste, int ty
   int typed = 0;   // events that typed a character; a key held down is one
   for (const ConsoleKeyEvent& key : keys) {
     const PcKeyCodes codes = TranslateKey(key);
-    const int repeats = key.repeat_count > 1 ? key.repeat_count : 1;
-    if (codes.count == 1) ++typed;
+    const int repeats = std::clamp<int>(key.repeat_count, 1, kMostRepeatsKept);
+    if (codes.count == 1) typed += key.repeat_count > kHeldKeyRepeats ? repeats : 1;
     for (int repeat = 0; repeat < repeats; ++repeat) {
       for (int i = 0; i < codes.count; ++i) out.push_back({codes.codes[i], 0});
     }

@@ -57,6 +57,15 @@ struct MarkedKeyCode {
 // quicker than the fastest repeat of a key held down.
 int TypedAtMost(uint64_t busy_ms);
 
+// A key held down while the program is busy comes as one event with a
+// repeat count; no person holds a key long enough for a count above
+// kHeldKeyRepeats, which counts as that many typed characters instead (a
+// paste, then). Of a record's repeats at most kMostRepeatsKept are kept,
+// more than a field or a row holds, so that a read of such records stays
+// small.
+inline constexpr int kHeldKeyRepeats = 32;
+inline constexpr int kMostRepeatsKept = 256;
+
 // The key codes of the key events read at once, repeats counted, appended
 // to `out`. A console puts a pasted text into its input at once, where a
 // person's keys come a few at a time: the codes of a read that brings more

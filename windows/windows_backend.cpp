@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "windows/console_records.h"
 #include "windows/console_session.h"
 #include "windows/key_translation.h"
+#include "windows/mouse_clicks.h"
 #include "windows/record_files.h"
 #include "windows/screen_writer.h"
 #include "windows/tone_player.h"
@@ -92,12 +94,14 @@ class ConsoleWindowBackend : public ConsoleBackend {
 
   HostKey ReadKey() override {
     while (keys_.empty()) {
-      Flush();   // a change of the window meanwhile
+      // A change of the window since the last look; the update just shown
+      // looked a moment ago.
+      if (!window_checked_) Flush();
       WaitForInput(kWindowCheckMs);
     }
-    const MarkedKeyCode key = keys_.front();
+    const HostKey key = keys_.front();
     keys_.pop_front();
-    return {key.code, key.paste};
+    return key;
   }
 
   void Bell() override {
@@ -159,6 +163,7 @@ class ConsoleWindowBackend : public ConsoleBackend {
     const int typed_at_most = typed_ahead ? TypedAtMost(GetTickCount64() - last_wait_end_) : 1;
     const DWORD waited = WaitForSingleObject(handles_.input, ms);
     last_wait_end_ = GetTickCount64();
+    window_checked_ = false;
     if (waited == WAIT_TIMEOUT) return;
     DWORD count = 0;
     if (waited != WAIT_OBJECT_0 ||
@@ -177,7 +182,20 @@ class ConsoleWindowBackend : public ConsoleBackend {
     }
     if (pasted) paste_ = paste;
     paste_continues_ = pasted && count == kReadRecords;
-    keys_.insert(keys_.end(), codes.begin(), codes.end());
+    for (const MarkedKeyCode& code : codes) keys_.push_back({code.code, code.paste});
+    TakeClicks(records);
+  }
+
+  // The clicks of a read, behind its keys.
+  void TakeClicks(std::span<const INPUT_RECORD> records) {
+    const std::vector<ConsoleMouseEvent> events = MouseEventsOf(records);
+    ConsoleWindow window;
+    if (events.empty() || !ReadWindow(window)) return;
+    for (const ConsoleMouseEvent& event : events) {
+      if (const std::optional<GridCell> cell = clicks_.Take(event, window)) {
+        keys_.push_back(ClickAt(cell->column, cell->row));
+      }
+    }
   }
 
   // Writes what changed since the last update; everything after a change
@@ -196,6 +214,7 @@ class ConsoleWindowBackend : public ConsoleBackend {
   bool Draw() {
     ConsoleWindow now;
     if (!ReadWindow(now)) return false;
+    window_checked_ = true;
     if (redraw_) layout_.Invalidate();
     redraw_ = false;
     if (!update_pending_ && layout_.UpToDateFor(now)) return true;
@@ -250,7 +269,8 @@ class ConsoleWindowBackend : public ConsoleBackend {
   TonePlayer tones_;
   std::vector<INPUT_RECORD> input_records_ =
       std::vector<INPUT_RECORD>(kReadRecords);   // one read's
-  std::deque<MarkedKeyCode> keys_;
+  std::deque<HostKey> keys_;
+  MouseClicks clicks_;
   uint32_t paste_ = 0;   // the last paste's number
   bool paste_continues_ = false;
   ULONGLONG last_wait_end_ = 0;           // when the program last stopped waiting for input
@@ -260,6 +280,7 @@ class ConsoleWindowBackend : public ConsoleBackend {
   bool gone_ = false;
   bool redraw_ = false;   // the console's buffer changed size
   bool update_pending_ = false;
+  bool window_checked_ = false;   // the window read since the last wait for input
 };
 
 }   // namespace

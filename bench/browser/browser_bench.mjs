@@ -195,6 +195,7 @@ async function measure(chromium, design) {
 // ends while measuring (a closed page's) takes nothing off the sum.
 const IDLE_MS = 5000;
 const FLOOR_KEYS = 100;   // typed into each page beside the bare one
+const FLOOR_LOADS = 5;    // loads of each, in turn, for the first screen
 const CURSOR_REST_MS = 5000;   // the page's cursor rests this long after a key or touch
 const PROCESS_KINDS = ['renderer', 'GPU', 'browser'];   // the rest: services
 // With `touched`, a touch on the page each second keeps the cursor blinking,
@@ -275,7 +276,18 @@ async function againstTheFloor(chromium) {
         await new Promise((done) => setTimeout(done, 500));
         return { idle: await idleCpu(page) };
       });
-    return { page, bare, blinking };
+    // Load to the first screen, the two pages loaded in turn.
+    const firstScreens = { page: [], bare: [] };
+    for (let i = 0; i < FLOOR_LOADS; ++i) {
+      firstScreens.page.push(await withPage(chromium.browser, server.url,
+        ({ page: loaded }) => loaded.waitForFunction(() => window.qbPage.stats().titleDrawnAt,
+          { polling: 5 }).then((handle) => handle.jsonValue()), { date: null }));
+      firstScreens.bare.push(await withBarePage(chromium.browser, bareServer.url,
+        (loaded) => loaded.evaluate(() => window.bare.drawnAt)));
+    }
+    return { page, bare, blinking,
+      firstScreen: { page: percentile(firstScreens.page, 50),
+        bare: percentile(firstScreens.bare, 50) } };
   } finally {
     server.close();
     bareServer.close();
@@ -335,6 +347,10 @@ try {
   console.log(`  the whole browser's median turn by process: page at rest ${split('page')}; ` +
     `page blinking ${split('page', 'blinkingIdle')}; bare ${split('bare')}; ` +
     `bare with one cell blinking ${split('blinking')}`);
+  const firstScreen = (which) => floor.map((f) => f.firstScreen[which]);
+  console.log(`  load to the first screen, median of ${FLOOR_LOADS} loads a turn: page ` +
+    `${range(firstScreen('page'))}, bare ${range(firstScreen('bare'))}, ratio ` +
+    `${ratio(firstScreen('page'), firstScreen('bare'))}`);
   console.log(`  key to next frame, p99 of ${FLOOR_KEYS} keys: page ${range(p99Page)}, ` +
     `bare ${range(p99Bare)}, difference ${ms(median(p99Page) - median(p99Bare))}`);
 } finally {

@@ -184,6 +184,10 @@ Snapshot PtyProgram::Snap() const {
       c.attrs =
           static_cast<uint8_t>(cell.attrs.bold | cell.attrs.underline << 1 | cell.attrs.blink << 3 |
                                cell.attrs.reverse << 4 | cell.attrs.italic << 5);
+      if (c.ch == ' ' && !cell.attrs.underline && !cell.attrs.reverse) {
+        c.fg = kAnyColour;
+        c.attrs &= static_cast<uint8_t>(~kShownOnlyOnText);
+      }
       s.cells.push_back(c);
     }
   }

@@ -18,6 +18,11 @@ struct VTermScreen;
 int64_t NowUs();
 
 // One cell as the emulator shows it: enough to tell whether it changed.
+// The text colour of a blank that shows none (no underline, no reverse):
+// any text colour shows it alike.
+constexpr uint32_t kAnyColour = 0xFFFFFFFF;
+constexpr uint8_t kShownOnlyOnText = 1 | 32;   // bold and italic
+
 struct ShownCell {
   uint32_t ch = ' ';
   uint32_t fg = 0, bg = 0;   // packed colours
@@ -42,6 +47,7 @@ class PtyProgram {
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
 
+  pid_t Pid() const { return pid_; }
   // Microseconds since the epoch of NowUs when exec replaced the child.
   int64_t ExecUs() const { return exec_us_; }
 

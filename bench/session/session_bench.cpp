@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "pty_program.h"
@@ -82,6 +83,10 @@ int ControlCost(int n) {
 
 constexpr int kImpossible = 1 << 20;
 
+// The colour of a cell or pen of a terminal whose state is lost: every
+// cell differs from what is to be shown, and the pen needs a reset.
+constexpr uint32_t kUnknownColour = 0xFFFFFFFE;
+
 // Along a row from column `from` to `to`; `rewrite` is the cost of writing
 // the cells in between again.
 int AlongCost(int from, int to, int rewrite) {
@@ -89,7 +94,7 @@ int AlongCost(int from, int to, int rewrite) {
   int best = ControlCost(to);   // to a column
   if (to == 1) best = std::min(best, 1);
   if (to > from) best = std::min({best, ControlCost(to - from), rewrite});
-  if (to < from) best = std::min(best, from - to == 1 ? 1 : ControlCost(from - to));
+  if (to < from) best = std::min({best, from - to, ControlCost(from - to)});   // BS or back
   return best;
 }
 
@@ -99,6 +104,7 @@ template <class Rewrite>
 int MoveCost(int from_c, int from_r, int to_c, int to_r, Rewrite rewrite) {
   if (from_c == to_c && from_r == to_r) return 0;
   int best = 3 + (to_r == 1 && to_c == 1 ? 0 : Digits(to_r)) + (to_c == 1 ? 0 : 1 + Digits(to_c));
+  if (from_r == 0) return best;   // the cursor unknown
   auto along = [&](int way, int column) {
     best = std::min(best, way + AlongCost(column, to_c, rewrite(column)));
   };
@@ -122,6 +128,22 @@ bool IsBlank(const ShownCell& cell) {
 
 bool SameColours(const ShownCell& a, const ShownCell& b) {
   return a.fg == b.fg && a.bg == b.bg && a.attrs == b.attrs;
+}
+
+// Whether `cell` written in `pen` looks as it is: a blank that shows no
+// text colour looks alike in any.
+bool ShowsIn(const ShownCell& cell, const ShownCell& pen) {
+  if (cell.fg != kAnyColour) return SameColours(cell, pen);
+  return cell.bg == pen.bg && cell.attrs == (pen.attrs & ~kShownOnlyOnText);
+}
+
+// `blank` in a pen that keeps the text colour and text renditions of `text`
+// (the terminal's own after a reset where those are unknown).
+ShownCell WithTextOf(const ShownCell& blank, const ShownCell& text) {
+  ShownCell pen = blank;
+  pen.fg = text.fg == kUnknownColour ? 0x1000000 : text.fg;
+  pen.attrs = static_cast<uint8_t>(blank.attrs | (text.attrs & kShownOnlyOnText));
+  return pen;
 }
 
 bool IsDefaultColour(uint32_t packed) {
@@ -164,6 +186,7 @@ int PenCost(const ShownCell& from, const ShownCell& to) {
   if (!IsDefaultColour(to.bg)) add(full, ColourParameter(to.bg, true));
   if (to.fg != from.fg) add(change, ColourParameter(to.fg, false));
   if (to.bg != from.bg) add(change, ColourParameter(to.bg, true));
+  if (from.fg == kUnknownColour) return 3 + static_cast<int>(full.size());
   return 3 + static_cast<int>(std::min(full.size(), change.size()));
 }
 
@@ -206,32 +229,56 @@ Change Incremental(const Snapshot& before, const Snapshot& after, int columns, i
     }
     return true;
   };
-  // Paths by the cursor they leave: the least cost so far for each place.
+  // Paths by the cursor and the pen they leave: the least cost so far for
+  // each.
   struct Place {
-    int column, row, cost;
+    int column, row;
+    ShownCell pen;
+    int cost;
   };
   const size_t n = items.size();
   std::vector<std::vector<Place>> paths(n + 1);
-  paths[0].push_back({before.cursor_column, before.cursor_row, 0});
-  auto reach = [&](size_t i, int column, int row, int cost) {
+  paths[0].push_back({before.cursor_column, before.cursor_row, before.pen, 0});
+  auto reach = [&](size_t i, int column, int row, const ShownCell& pen, int cost) {
     for (Place& p : paths[i]) {
-      if (p.column == column && p.row == row) {
+      if (p.column == column && p.row == row && SameColours(p.pen, pen)) {
         p.cost = std::min(p.cost, cost);
         return;
       }
     }
-    paths[i].push_back({column, row, cost});
+    paths[i].push_back({column, row, pen, cost});
   };
-  auto pen_before = [&](size_t i) { return i == 0 ? before.pen : items[i - 1].pen; };
+  // The pens item `i` can be drawn in after `from`: its own, or for a blank
+  // that shows no text colour, the text colour in force, the terminal's own
+  // or that of the next glyph.
+  auto pens_for = [&](size_t i, const ShownCell& from) {
+    std::vector<ShownCell> pens;
+    const Item& item = items[i];
+    if (item.pen.fg != kAnyColour) return std::vector<ShownCell>{item.pen};
+    auto add = [&pens](const ShownCell& pen) {
+      for (const ShownCell& p : pens) {
+        if (SameColours(p, pen)) return;
+      }
+      pens.push_back(pen);
+    };
+    add(WithTextOf(item.pen, from));
+    add(WithTextOf(item.pen, ShownCell{' ', 0x1000000, 0x2000000, 0}));
+    for (size_t j = i + 1; j < n; ++j) {
+      if (items[j].pen.fg == kAnyColour) continue;
+      add(WithTextOf(item.pen, items[j].pen));
+      break;
+    }
+    return pens;
+  };
   // The cost of reaching (to_column, row) from a column to its left by
   // writing the cells between again, in `pen`; impossible where one of them
-  // has other colours.
+  // would look otherwise.
   auto rewrite_to = [&](int to_column, int row, const ShownCell& pen) {
     return [&, to_column, row](int column) {
       int cost = 0;
       for (int c = column; c < to_column; ++c) {
         const ShownCell& cell = at(after, c, row);
-        if (!SameColours(cell, pen)) return kImpossible;
+        if (!ShowsIn(cell, pen)) return kImpossible;
         cost += Utf8Length(cell.ch);
       }
       return cost;
@@ -246,7 +293,6 @@ Change Incremental(const Snapshot& before, const Snapshot& after, int columns, i
   std::vector<Way> ways;
   for (size_t i = 0; i < n; ++i) {
     const Item& item = items[i];
-    const ShownCell& pen = pen_before(i);
     ways.clear();
     if (!item.blank) {
       ways.push_back({i + 1, std::min(item.column + 1, columns), Utf8Length(item.pen.ch)});
@@ -270,40 +316,52 @@ Change Incremental(const Snapshot& before, const Snapshot& after, int columns, i
       if (rest_blank) ways.push_back({n, item.column, 3});
     }
     for (const Place& from : paths[i]) {
-      const int start = from.cost +
-                        MoveCost(from.column, from.row, item.column, item.row,
-                                 rewrite_to(item.column, item.row, pen)) +
-                        PenCost(pen, item.pen);
-      for (const Way& way : ways) reach(way.next, way.column, item.row, start + way.cost);
+      const int moved = from.cost + MoveCost(from.column, from.row, item.column, item.row,
+                                             rewrite_to(item.column, item.row, from.pen));
+      for (const ShownCell& pen : pens_for(i, from.pen)) {
+        const int start = moved + PenCost(from.pen, pen);
+        for (const Way& way : ways) reach(way.next, way.column, item.row, pen, start + way.cost);
+      }
     }
   }
   change.least = kImpossible;
-  const ShownCell& last_pen = pen_before(n);
   for (const Place& p : paths[n]) {
-    change.least =
-        std::min(change.least,
-                 p.cost + MoveCost(p.column, p.row, after.cursor_column, after.cursor_row,
-                                   rewrite_to(after.cursor_column, after.cursor_row, last_pen)));
+    change.least = std::min(
+        change.least, p.cost + MoveCost(p.column, p.row, after.cursor_column, after.cursor_row,
+                                        rewrite_to(after.cursor_column, after.cursor_row, p.pen)));
   }
   return change;
 }
 
 // The shorter of the change as it stands and erasing the whole screen first
-// in the colours of some of its blanks.
+// in the colours of some of its blanks, with any text colour of its glyphs
+// or the one in force.
 Change LeastBytes(const Snapshot& before, const Snapshot& after, int columns, int rows) {
   Change change = Incremental(before, after, columns, rows);
-  std::map<std::pair<uint32_t, uint32_t>, int> blank_colours;
+  std::map<ShownCell, int, bool (*)(const ShownCell&, const ShownCell&)> blanks(
+      [](const ShownCell& a, const ShownCell& b) {
+        return std::tie(a.fg, a.bg, a.attrs) < std::tie(b.fg, b.bg, b.attrs);
+      });
+  std::vector<ShownCell> texts{before.pen};
   for (const ShownCell& cell : after.cells) {
-    if (IsBlank(cell)) ++blank_colours[{cell.fg, cell.bg}];
+    if (IsBlank(cell)) ++blanks[cell];
+    if (cell.fg == kAnyColour) continue;
+    const bool known = std::any_of(texts.begin(), texts.end(), [&](const ShownCell& t) {
+      return t.fg == cell.fg && (t.attrs & kShownOnlyOnText) == (cell.attrs & kShownOnlyOnText);
+    });
+    if (!known) texts.push_back(cell);
   }
-  for (const auto& [colours, count] : blank_colours) {
+  for (const auto& [blank, count] : blanks) {
     if (count < columns) continue;   // erasing in these colours would save little
     Snapshot erased = before;
-    erased.pen = ShownCell{' ', colours.first, colours.second, 0};
-    for (ShownCell& cell : erased.cells) cell = erased.pen;
-    const int from_erased = PenCost(before.pen, erased.pen) + 4 +   // ESC [ 2 J
-                            Incremental(erased, after, columns, rows).least;
-    change.least = std::min(change.least, from_erased);
+    for (ShownCell& cell : erased.cells) cell = blank;
+    for (const ShownCell& text : texts) {
+      erased.pen = blank.fg == kAnyColour ? WithTextOf(blank, text) : blank;
+      const int from_erased = PenCost(before.pen, erased.pen) + 4 +   // ESC [ 2 J
+                              Incremental(erased, after, columns, rows).least;
+      change.least = std::min(change.least, from_erased);
+      if (blank.fg != kAnyColour) break;
+    }
   }
   return change;
 }
@@ -406,7 +464,7 @@ std::string Escaped(std::string_view sent) {
 Snapshot FreshTerminal(int columns, int rows) {
   Snapshot s;
   s.pen = ShownCell{' ', 0x1000000, 0x2000000, 0};
-  s.cells.assign(static_cast<size_t>(columns * rows), s.pen);
+  s.cells.assign(static_cast<size_t>(columns * rows), ShownCell{' ', kAnyColour, 0x2000000, 0});
   return s;
 }
 
@@ -479,17 +537,27 @@ void RunSteps(PtyProgram& p, const std::vector<Step>& steps, SessionFigures& f) 
   }
 }
 
+// A terminal whose state a program cannot know: after a resize or a
+// return from a stop its contents, cursor and colours may be anything.
+Snapshot LostTerminal(int columns, int rows) {
+  Snapshot s = FreshTerminal(columns, rows);
+  s.cursor_column = 0;
+  s.cursor_row = 0;
+  s.pen.fg = kUnknownColour;
+  for (ShownCell& cell : s.cells) cell.fg = kUnknownColour;
+  return s;
+}
+
 // The terminal's contents lost and drawn again: a resize away and back.
-// Each drawing starts from a terminal whose contents are unknown, taken as
-// a fresh one.
+// Each drawing starts from a terminal whose state is unknown.
 void MeasureRedraw(PtyProgram& p, SessionFigures& f) {
   p.TakeRecent();
   p.Resize(p.Columns() + 1, p.Rows());
   p.ReadUntilQuiet(kFirstByteUs, kQuietUs);
-  AddUpdate(FreshTerminal(p.Columns(), p.Rows()), p, f, nullptr);
+  AddUpdate(LostTerminal(p.Columns(), p.Rows()), p, f, nullptr);
   p.Resize(p.Columns() - 1, p.Rows());
   f.redraw_bytes = static_cast<long>(p.ReadUntilQuiet(kFirstByteUs, kQuietUs));
-  f.redraw_least = AddUpdate(FreshTerminal(p.Columns(), p.Rows()), p, f, nullptr).least;
+  f.redraw_least = AddUpdate(LostTerminal(p.Columns(), p.Rows()), p, f, nullptr).least;
 }
 
 void TypeText(std::vector<Step>& steps, std::string_view text) {

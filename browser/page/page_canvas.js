@@ -40,6 +40,7 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
   let unicodeOfPc = null;
 
   const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", monospace';
+  const GLYPH_HEIGHT = 0.78;   // the font's size, of a cell's height
 
   // The widest cell drawn, in device pixels: a page zoomed in further
   // enlarges it (the glyph sheet is 256 cells wide).
@@ -56,7 +57,7 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
       screenBox.clientHeight / (2 * ROWS + 2));              // CSS pixels a cell's width
     const ratio = Math.min(pixels, Math.max(window.devicePixelRatio || 1,
       MAX_CELL_WIDTH / Math.max(1, fitting)));
-    const unit = Math.max(1, Math.floor(fitting * ratio));
+    const unit = legibleUnit(Math.max(1, Math.floor(fitting * ratio)), ratio);
     if (unit === cellWidth && ratio === fittedRatio) return;
     fittedRatio = ratio;
     cellWidth = unit;
@@ -67,13 +68,65 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
     if (textLayer) layoutText();
+    follow(true);
     glyphs = document.createElement('canvas');
     glyphs.width = 256 * cellWidth;
     glyphs.height = 16 * cellHeight;
     glyphsDrawn = new Uint8Array(256 * 16);
+    const sheet = glyphs.getContext('2d');   // the letters' font, kept by each glyph's save and restore
+    sheet.font = Math.round(cellHeight * GLYPH_HEIGHT) + 'px ' + FONT_FAMILY;
+    sheet.textAlign = 'center';
+    sheet.textBaseline = 'alphabetic';
     drawn.fill(-1);
     borderDrawn = -1;
     requestFrame();
+  }
+
+  // Upright on a phone the whole screen's letters would be too small to
+  // read: the cells keep a size whose letters are 11 CSS pixels high, as
+  // the height allows, and the screen's place shows the columns around the
+  // cursor (the visitor may scroll it, or ask for the whole screen).
+  const LEGIBLE_CELL_WIDTH = 11 / GLYPH_HEIGHT / 2;   // CSS pixels
+  const narrowUpright = window.matchMedia(
+    '(max-width: 700px) and (orientation: portrait), (max-width: 700px) and (max-device-aspect-ratio: 1/1)');
+  let wholeScreen = false;
+  function windowed() {
+    return narrowUpright.matches && !wholeScreen;
+  }
+  function legibleUnit(unit, ratio) {
+    if (!windowed()) return unit;
+    const tallest = Math.floor(screenBox.clientHeight / (2 * ROWS + 2) * ratio);
+    return Math.max(unit, Math.min(Math.ceil(LEGIBLE_CELL_WIDTH * ratio), tallest));
+  }
+
+  // Keeps in the screen's place the cursor's cell, and as far as it
+  // leaves room, the text of rows 23 and 24 (the message and prompt
+  // lines), eight cells after the cursor for the field it is in, and the
+  // row from its start. The place is scrolled only when that changes, so
+  // that a visitor's own scroll stays until then.
+  const MESSAGE_ROWS = [23, 24];
+  const FIELD_ROOM = 8;
+  let followedLeft = -1;
+  function follow(always) {
+    const unit = cellWidth / (fittedRatio || 1);
+    const x = (column) => (margin / (fittedRatio || 1)) + (column - 1) * unit;
+    let first = COLUMNS + 1;
+    let last = 0;
+    for (const row of MESSAGE_ROWS) {
+      for (let column = 1; column <= COLUMNS; ++column) {
+        const code = cells[2 * ((row - 1) * COLUMNS + column - 1)];
+        if (code !== 32 && code !== 0 && code !== 255) {
+          first = Math.min(first, column);
+          last = Math.max(last, column);
+        }
+      }
+    }
+    const shown = screenBox.clientWidth;
+    let left = Math.max(0, x(cursorColumn + 1 + FIELD_ROOM) - shown, x(last + 1) - shown);
+    if (last > 0) left = Math.min(left, x(first) - unit);
+    left = Math.round(Math.min(x(cursorColumn), Math.max(left, x(cursorColumn + 1) - shown, 0)));
+    if (always || left !== followedLeft) screenBox.scrollLeft = left;
+    followedLeft = left;
   }
 
   // The screen's text over the cells as fitted, in CSS pixels.
@@ -174,9 +227,6 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
       } else if (code === 0xDF) {
         g.fillRect(x, y, cellWidth, half);
       } else if (code !== 0 && code !== 32 && code !== 255) {
-        g.font = Math.round(cellHeight * 0.78) + 'px ' + FONT_FAMILY;
-        g.textAlign = 'center';
-        g.textBaseline = 'alphabetic';
         g.fillText(String.fromCodePoint(unicodeOfPc[code]), x + cellWidth / 2,
           y + Math.round(cellHeight * 0.76));
       }
@@ -203,8 +253,6 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     const x = margin + (index % COLUMNS) * cellWidth;
     const y = margin + Math.floor(index / COLUMNS) * cellHeight;
     const color = attribute & 15;
-    context.fillStyle = PALETTE[(attribute >> 4) & 7];
-    context.fillRect(x, y, cellWidth, cellHeight);
     if (code !== 0 && code !== 32 && code !== 255) {
       const [sx, sy] = glyph(code, color);
       context.drawImage(glyphs, sx, sy, cellWidth, cellHeight, x, y, cellWidth, cellHeight);
@@ -224,6 +272,7 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     frameRequested = false;
     if (!unicodeOfPc) return false;
     updateText();
+    if (windowed()) follow(false);
     let changed = false;
     if (borderDrawn !== border) {
       borderDrawn = border;
@@ -261,7 +310,38 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
       const look = drawn[index];
       if ((look & 0xFF) !== 32) glyph(look & 0xFF, (look >> 8) & 15);
     }
+    fillBackgrounds(changedCells);
     for (const index of changedCells) drawCell(index, drawn[index]);
+  }
+
+  // The backgrounds of the changed cells, one fill for each run of them
+  // side by side on a row in one colour: a new screen takes a few dozen
+  // fills, not one a cell.
+  function fillBackgrounds(changedCells) {
+    let start = -1;
+    let end = -1;
+    let color = -1;
+    let fillColor = -1;
+    const fill = () => {
+      if (start < 0) return;
+      if (color !== fillColor) {
+        fillColor = color;
+        context.fillStyle = PALETTE[color];
+      }
+      context.fillRect(margin + (start % COLUMNS) * cellWidth,
+        margin + Math.floor(start / COLUMNS) * cellHeight, (end - start + 1) * cellWidth, cellHeight);
+    };
+    for (const index of changedCells) {
+      const background = (drawn[index] >> 12) & 7;
+      if (index === end + 1 && index % COLUMNS !== 0 && background === color) {
+        end = index;
+        continue;
+      }
+      fill();
+      start = end = index;
+      color = background;
+    }
+    fill();
   }
 
   // Shows the program's screen now, in the frame being made; true when
@@ -365,6 +445,13 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     },
     drawNow,
     requestFrame,
+    // Shows the whole screen (true) or, upright on a phone, its legible
+    // window (false).
+    showWholeScreen(whole) {
+      wholeScreen = whole;
+      fit();
+    },
+    windowed,
     frameRequested: () => frameRequested,
     // The program waits for a key: its screen is up, and its text tells
     // what the keys changed.
@@ -378,6 +465,15 @@ window.qbPageCanvas = function makePageCanvas({ canvas, screenBox, stats }) {
     wakeCursor,
     screen() {
       return { cells: Array.from(cells), cursor: [cursorColumn, cursorRow], border };
+    },
+    // The cell [column, row] under a point of the page, or null off the grid.
+    cellAt(clientX, clientY) {
+      if (cellWidth === 0) return null;
+      const box = canvas.getBoundingClientRect();
+      const scale = box.width / canvas.width;   // CSS pixels a device pixel of the canvas
+      const column = Math.floor((clientX - box.left - margin * scale) / (cellWidth * scale)) + 1;
+      const row = Math.floor((clientY - box.top - margin * scale) / (cellHeight * scale)) + 1;
+      return column >= 1 && column <= COLUMNS && row >= 1 && row <= ROWS ? [column, row] : null;
     },
     // Shows the cursor and blinking text steadily, for pictures.
     holdBlink() {

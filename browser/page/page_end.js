@@ -29,5 +29,33 @@ window.qbPageEnd = function makePageEnd(storage) {
     again.focus();
   }
 
-  return { show, ended: () => ended };
+  // A program that never starts says why on the page: a page opened from
+  // a file, whose program the browser refuses to fetch; a script or its
+  // WebAssembly that fails to load, or a start that fails.
+  function failed(why) {
+    if (ended) return;
+    ended = { code: 1, report: why };
+    document.getElementById('status-text').textContent = why;
+    document.getElementById('status').hidden = false;
+    document.getElementById('again').onclick = () => location.reload();
+  }
+  function watchStart() {
+    if (location.protocol === 'file:') {
+      failed('This page must be served over HTTP: a browser does not run its program from a ' +
+        'file. Serve its folder, for example with "python3 -m http.server" in it (or ' +
+        '"scripts/setup.sh web" in the source tree), and open the address it gives.');
+      return;
+    }
+    window.addEventListener('error', (e) => {
+      if (e.target instanceof HTMLScriptElement) {
+        failed(`The program could not be loaded (${e.target.getAttribute('src')}).`);
+      }
+    }, true);
+  }
+  function aborted(what) {
+    const started = window.Module && window.Module.calledRun;
+    failed(`The program ${started ? 'stopped' : 'could not start'} (${what}).`);
+  }
+
+  return { show, ended: () => ended, watchStart, aborted };
 };

@@ -26,6 +26,27 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
       .concat([...'0123456789'].map((ch) => ['Digit' + ch, ch]), [['Minus', '-'], ['Equal', '=']]);
     altCodes = new Map(altKeys.map(([code, ch]) =>
       [code, Module._qb_alt_scan_code(ch.charCodeAt(0))]));
+    started = true;
+    for (const typeLater of early.splice(0)) typeLater();
+  }
+
+  // Keys and pastes that come before the program's tables, in order: typed
+  // as the tables come.
+  let started = false;
+  const early = [];
+  // Whether a keydown may give codes once the tables are there: it is kept
+  // from the browser meanwhile.
+  function mayGiveCodes(e) {
+    return EXTENDED_KEYS.includes(e.key) || ['Enter', 'Backspace', 'Tab', 'Escape'].includes(e.key) ||
+      [...e.key].length === 1;
+  }
+  // What codesOfKey reads of a keydown, kept for later.
+  function keptKey(e) {
+    const altGraph = e.getModifierState('AltGraph');
+    return {
+      key: e.key, code: e.code, shiftKey: e.shiftKey, ctrlKey: e.ctrlKey, altKey: e.altKey,
+      getModifierState: (name) => name === 'AltGraph' && altGraph,
+    };
   }
 
   // Ctrl with the punctuation keys that make control codes.
@@ -109,6 +130,15 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
   let keyWaiter = null;     // resolves the program's wait for a key
   let keyTypedAt = null;    // when the oldest key not yet on the screen came
   let pastes = 0;           // pastes so far; the next one's number is one more
+  // Keys whose typist wants to know whether the program took them: by the
+  // key's place in all keys typed, what to tell. A key counts as taken when
+  // the screen changed between its reading and the program's next read.
+  const trackers = new Map();
+  let keysQueued = 0;       // keys typed so far, all of them
+  let keysHanded = 0;       // keys handed to the program so far
+  let reading = null;       // the tracked key the program works on: { tell, changed }
+  let lastScreen = null;    // the screen last shown, and its cursor
+  let lastCursor = -1;
 
   // Working through keys typed ahead, the program hands the page back at
   // least this often, so that the screen is drawn and new keys come in.
@@ -123,14 +153,41 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
   }
 
   function dropKeys() {
+    keysHanded += keys.length - keysRead;
     keys.length = 0;
     keyPastes.length = 0;
     keysRead = 0;
   }
 
+  // The program reads on: the tracked key it worked on is told what became of it.
+  function keyDone() {
+    if (reading === null) return;
+    const { tell, changed } = reading;
+    reading = null;
+    tell(changed);
+  }
+
+  // The program shows its screen.
+  function shown(cells, column, row) {
+    const cursor = row * 256 + column;
+    if (reading !== null && !reading.changed) {
+      reading.changed = lastScreen === null || cursor !== lastCursor ||
+        cells.some((byte, i) => byte !== lastScreen[i]);
+    }
+    if (lastScreen === null || lastScreen.length !== cells.length) lastScreen = new Uint8Array(cells.length);
+    lastScreen.set(cells);
+    lastCursor = cursor;
+  }
+
   // The next key and the paste it came in, as code + 256 * paste.
   function nextKey() {
     const key = keys[keysRead] + 256 * keyPastes[keysRead];
+    const tell = trackers.get(keysHanded);
+    if (tell) {
+      trackers.delete(keysHanded);
+      reading = { tell, changed: false };
+    }
+    ++keysHanded;
     ++keysRead;
     if (keysRead === keys.length) {
       dropKeys();
@@ -143,17 +200,20 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
   }
 
   // `at` is when the browser took the key, on the clock of performance.now();
-  // `paste` the paste the codes came in, 0 when typed.
-  function type(codes, at = performance.now(), paste = 0) {
+  // `paste` the paste the codes came in, 0 when typed; `track`, where given,
+  // is told of each code (its index in `codes`) whether the program took it.
+  function type(codes, at = performance.now(), paste = 0, track = null) {
     if (closed || codes.length === 0) return;
     onType();
     for (let i = Math.max(0, codes.length - TYPED_KEPT); i < codes.length; ++i) typed.push(codes[i]);
     if (typed.length > TYPED_KEPT) typed.splice(0, typed.length - TYPED_KEPT);
     if (keyTypedAt === null) keyTypedAt = at;
-    for (const code of codes) {
+    codes.forEach((code, i) => {
+      if (track) trackers.set(keysQueued, (taken) => track(i, taken));
+      ++keysQueued;
       keys.push(code);
       keyPastes.push(paste);
-    }
+    });
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
@@ -209,6 +269,17 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
       keysHelp.focus();
       return;
     }
+    if (!started) {
+      if (!mayGiveCodes(e)) return;
+      e.preventDefault();
+      const key = keptKey(e);
+      const at = e.timeStamp;
+      early.push(() => {
+        const codes = codesOfKey(key);
+        if (codes) type(codes, at);
+      });
+      return;
+    }
     const codes = touchKeys ? touchKeys.withCtrl(codesOfKey(e), e) : codesOfKey(e);
     if (codes === null) return;
     e.preventDefault();
@@ -217,7 +288,9 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
   document.addEventListener('paste', (e) => {
     if (!screenHasKeys()) return;
     e.preventDefault();
-    typePaste(e.clipboardData ? e.clipboardData.getData('text') : '');
+    const text = e.clipboardData ? e.clipboardData.getData('text') : '';
+    if (started) typePaste(text);
+    else early.push(() => typePaste(text));
   });
 
   return {
@@ -230,16 +303,28 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
     codesOfKey,
     codesOfText,
     type: (codes) => type(codes),
+    // Types codes and tells `track` of each whether the program took it.
+    typeTracked: (codes, track) => type(codes, performance.now(), 0, track),
+    shown,
+    // A click on the cell at column, row, read by the program as a key.
+    click: (column, row) => type([-(100 * column + row)]),
     waiting: keysWaiting,
     screenDrawn,
     // Whether a key typed ahead is waiting; none is once the program has
     // kept the page busy for long enough: it then waits, and the page draws
-    // and takes new keys before the next one is read.
+    // and takes new keys before the next one is read. A tracked key is read
+    // with the screen shown just before it and just after it, so that what
+    // it changed is its own.
     keyWaiting() {
-      return keysWaiting() > 0 && performance.now() - busySince <= BUSY_MS;
+      return keysWaiting() > 0 && performance.now() - busySince <= BUSY_MS && reading === null &&
+        !trackers.has(keysHanded);
     },
-    takeKey: nextKey,
+    takeKey() {
+      keyDone();
+      return nextKey();
+    },
     waitForKey() {
+      keyDone();
       if (keysWaiting() > 0) {
         return new Promise((resolve) => setTimeout(() => {
           busySince = performance.now();
@@ -267,6 +352,8 @@ window.qbPageKeys = function makePageKeys({ screenBox, keysHelp, stats, onType, 
     close() {
       closed = true;
       dropKeys();
+      trackers.clear();
+      reading = null;
     },
     programWaits: () => keyWaiter !== null,
     typed: () => typed.slice(),

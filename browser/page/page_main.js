@@ -20,6 +20,14 @@
   });
   const storage = window.qbRecordStorage(() => localStorage);
   const end = window.qbPageEnd(storage);
+  end.watchStart();
+  // Upright on a phone, the whole screen at once or its legible window.
+  const wholeScreen = document.getElementById('whole-screen');
+  wholeScreen.addEventListener('click', () => {
+    const whole = wholeScreen.getAttribute('aria-pressed') !== 'true';
+    wholeScreen.setAttribute('aria-pressed', whole ? 'true' : 'false');
+    canvas.showWholeScreen(whole);
+  });
   window.qbPageHooks({ canvas, keys, sound, end, stats });
 
   window.Module = {
@@ -35,6 +43,13 @@
         unicodeOfPc,
       });
       canvas.start(palette, unicodeOfPc, textLayer);
+      const pointer = window.qbPagePointer({
+        screenBox,
+        cellAt: canvas.cellAt,
+        click: keys.click,
+        answersAt: (column, row) => Module._qb_click_answers(column, row) !== 0,
+        selection: textLayer.selection,
+      });
       keys.useTouchKeys(window.qbTouchKeys({
         input: document.getElementById('key-input'),
         panel: document.getElementById('touch-keys'),
@@ -42,17 +57,21 @@
         codesOfKey: keys.codesOfKey,
         codesOfText: keys.codesOfText,
         type: keys.type,
+        typeTracked: keys.typeTracked,
         selection: textLayer.selection,
         relayout: canvas.fit,
+        answered: pointer.answered,
       }));
       // The canvas may have been fitted already, before there was text to lay out.
       canvas.fit();
       canvas.layoutText();
     },
+    onAbort: end.aborted,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     qbConsole: {
       show(screenCells, column, row, borderColor) {
+        keys.shown(screenCells, column, row);
         canvas.take(screenCells, column, row, borderColor);
         // Keys still to read will change the screen again: it is drawn with
         // the next frame, not at each of them.

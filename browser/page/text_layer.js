@@ -2,7 +2,9 @@
 // laid over the canvas cell for cell in transparent letters, so that the
 // visitor can select and copy the text and assistive technology can read it.
 // The cursor's place is kept in words, and what a key changed is told
-// politely: the message and prompt lines, and the line the cursor is on.
+// politely: the screen's heading when the screen changed as a whole or a
+// message or prompt came, the message and prompt lines, and the line the
+// cursor is on, each once.
 'use strict';
 
 // `rowsElement` gets the rows; `cursorElement` and `newsElement` (a polite
@@ -37,9 +39,25 @@ window.qbTextLayer = function makeTextLayer({ rowsElement, cursorElement, newsEl
   }
 
   const spoken = (text) => text.replace(/\s+/g, ' ').trim();
+  // A field's placeholders are no text: a word of them alone (a date's
+  // slashes among them) reads as "empty", and those behind what was typed
+  // are left out.
+  const withoutPlaceholders = (text) => text.split(' ').map((word) => {
+    if (!word.includes('_')) return word;
+    return /^[_/]+$/.test(word) ? 'empty' : word.replace(/_+/g, '').replace(/\/+$/, '');
+  }).join(' ');
+  // The screen's heading: its first line with a word in it (a date above
+  // it is no heading).
+  const heading = () => rowTexts.map(spoken).find((text) => /[A-Za-z]{2}/.test(text)) ?? '';
+  const sentence = (text) => (/[.!?:]$/.test(text) ? text : `${text}.`);
+  // More rows than this changed since the last news: a screen of its own.
+  const WHOLE_SCREEN_ROWS = 10;
   let cursor = [1, 1];
   let toldMessages = '';
   let toldCursorLine = '';
+  let toldHeading = '';
+  let toldCursorRow = 0;
+  let toldRows = rowTexts.slice();   // the rows at the last news
 
   // Takes the screen as the program left it.
   function update(cells, column, row) {
@@ -58,15 +76,30 @@ window.qbTextLayer = function makeTextLayer({ rowsElement, cursorElement, newsEl
 
   // The program has dealt with the keys and waits: tells what they changed.
   function tell() {
-    const messages = spoken(MESSAGE_ROWS.map((row) => rowTexts[row - 1]).join(' '));
-    const cursorLine = spoken(rowTexts[cursor[1] - 1]);
+    const messages = withoutPlaceholders(spoken(MESSAGE_ROWS.map((row) => rowTexts[row - 1]).join(' ')));
+    const cursorLine = withoutPlaceholders(spoken(rowTexts[cursor[1] - 1]));
+    const title = heading();
+    const changed = rowTexts.filter((text, r) => text !== toldRows[r]).length;
+    const newScreen = title !== toldHeading || changed > WHOLE_SCREEN_ROWS;
+    const newMessages = messages !== toldMessages && messages !== '';
+    // The cursor went to a line that was empty: a prompt.
+    const prompt = cursor[1] !== toldCursorRow && spoken(toldRows[cursor[1] - 1]) === '';
     const news = [];
-    if (messages !== toldMessages && messages !== '') news.push(messages);
+    if ((newScreen || newMessages || prompt) && title !== '' && !messages.startsWith(title)) {
+      news.push(sentence(title));
+    }
+    if (newMessages) news.push(sentence(messages));
     if (cursorLine !== toldCursorLine || news.length > 0) {
-      news.push(`${cursorLine === '' ? 'Empty line' : cursorLine}. Row ${cursor[1]}, column ${cursor[0]}.`);
+      // The message lines were just read: the cursor's place is enough.
+      const line = MESSAGE_ROWS.includes(cursor[1]) && newMessages ? ''
+        : `${sentence(cursorLine === '' ? 'Empty line' : cursorLine)} `;
+      news.push(`${line}Row ${cursor[1]}, column ${cursor[0]}.`);
     }
     toldMessages = messages;
     toldCursorLine = cursorLine;
+    toldHeading = title;
+    toldCursorRow = cursor[1];
+    toldRows = rowTexts.slice();
     if (news.length > 0) newsElement.textContent = news.join(' ');
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screenlib/commands.h"
+#include "screenlib/internal/click_notes.h"
 #include "screenlib/line_editor.h"
 #include "screenlib/navigation.h"
 #include "screenlib/sounds.h"
@@ -52,6 +53,7 @@ void RunFieldKeys(Await await, TypeKey type_key, EditKey edit_key, EndKey end_ke
 template <typename TypeKey, typename BeforeKey>
 void RunLineFieldKeys(std::string& text, uint8_t& cursor, uint8_t width, uint8_t x, uint8_t y,
                       TypeKey type_key, BeforeKey before_key) {
+  const FieldClicks clicks(x, y, width, &cursor, &text);
   RunFieldKeys(
       [&] {
         PlaceFieldCursor(x, cursor, y);

@@ -214,6 +214,15 @@ export async function type(page, text) {
   await settle(page);
 }
 
+// Pastes the text as the browser's own paste does, into the page.
+export async function paste(page, text) {
+  await page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
+  }, text);
+}
+
 export async function screenOf(page) {
   return page.evaluate(() => window.qbPage.screen());
 }

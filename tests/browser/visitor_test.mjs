@@ -8,19 +8,12 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  COLUMNS, colorsAt, press, rowText, screenOf, settle, sharedBrowser, textOf, type,
+  COLUMNS, colorsAt, paste, press, rowText, screenOf, settle, sharedBrowser, textOf, type,
 } from './page_driver.mjs';
 
 const shared = sharedBrowser();
 const { onPage } = shared;
 
-async function paste(page, text) {
-  await page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
-  }, text);
-}
 const tones = (page) => page.evaluate(() => window.qbPage.sounds().filter((s) => s.kind === 'tone'));
 const typedCodes = (page) => page.evaluate(() => window.qbPage.typed());
 
@@ -65,13 +58,13 @@ describe('the page explains itself', () => {
     }, { viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } });
   });
 
-  it('in a small window the screen comes first and the help waits below it', async () => {
+  it('in a small window a title line comes first, then the screen, and the help waits below it', async () => {
     await onPage(async ({ page }) => {
       const box = await boxes(page);
       const screen = box['#screen'];
       assert.ok(screen.top >= 0 && screen.bottom <= 360 && screen.bottom - screen.top >= 0.85 * 360,
         JSON.stringify(box));
-      assert.ok(box.h1.top >= box['#screen'].bottom && box.footer.top >= box['#screen'].bottom,
+      assert.ok(box.h1.top >= 0 && box.h1.bottom <= screen.top && box.footer.top >= screen.bottom,
         JSON.stringify(box));
     }, { viewport: { width: 640, height: 360, deviceScaleFactor: 1 } });
   });
@@ -176,10 +169,11 @@ describe('a phone', () => {
     await settle(page);
   }
 
-  it('upright, the screen fills the width; on its side, the height; the keys stand clear of it', async () => {
+  it('upright, the screen\'s place fills the width; on its side, the screen the height; the keys stand clear of it', async () => {
     for (const [viewport, fills] of [[PORTRAIT, 'width'], [LANDSCAPE, 'height']]) {
       await onPage(async ({ page }) => {
-        const screen = await box(page, '#screen');
+        // Upright the place shows a legible window of a wider screen.
+        const screen = await box(page, viewport === PORTRAIT ? '#screen-box' : '#screen');
         const keys = await box(page, '#touch-keys');
         assert.ok(screen[fills] >= 0.88 * viewport[fills], `${fills} ${screen[fills]} of ${viewport[fills]}`);
         assert.ok(screen.left >= 0 && screen.top >= 0 && screen.left + screen.width <= viewport.width &&
@@ -295,9 +289,41 @@ describe('a screen reader', () => {
       await type(page, '1');
       const typedOn = await screenOf(page);
       const line = rowText(typedOn, typedOn.cursor[1]).replace(/\s+/g, ' ').trim();
-      assert.match(line, /1_\/__\/____/);
+      assert.match(line, /==> 1_\/__\/____ ==>/);
       assert.equal(await page.$eval('#screen-news', (e) => e.textContent),
-        `${line}. Row ${typedOn.cursor[1]}, column ${typedOn.cursor[0]}.`);
+        `==> 1 ==>. Row ${typedOn.cursor[1]}, column ${typedOn.cursor[0]}.`);
+    });
+  });
+
+  // What the live region tells after each step: a screen by its heading
+  // (or first line), then the field or prompt with the cursor; a message
+  // line with the heading; every line once; a field's placeholders as
+  // "empty" or left out.
+  it('tells each screen by its heading, then the field or prompt with the cursor, each line once', async () => {
+    const steps = [
+      ['the title', [], 'Demonstration. PRESS SPACE BAR TO CONTINUE. Row 24, column 53.'],
+      ['the menu', ['Space'], 'USER INTERFACE DEMONSTRATION. ==> empty. Row 19, column 31.'],
+      ['the quit prompt', ['Escape'], 'USER INTERFACE DEMONSTRATION. QUIT NOW? (Y/N). Row 21, column 42.'],
+      ['back in the field', ['KeyN'], '==> empty. Row 19, column 31.'],
+      ['a screen of fields', '2\r', 'SCREEN 1 -- STRINGS. First name: empty. Row 8, column 21.'],
+      ['typed into a field', 'Ada', 'First name: Ada. Row 8, column 24.'],
+      ['the next field', '\r', 'Last name: empty. Row 9, column 21.'],
+      ['the next screen', ['PageDown'], 'SCREEN 2 -- INTEGERS. ==> empty. Row 8, column 14.'],
+      ['a screen with its prompt', ['Escape'], 'End of demonstration. Do it again? Row 12, column 34.'],
+      ['the menu again', ['KeyN'], 'USER INTERFACE DEMONSTRATION. ==> empty. Row 19, column 31.'],
+      ['a screen without a heading line', '3\r', 'Enter two dates, press ESC to quit. ==> empty ==>. Row 6, column 30.'],
+      ['the error line, the cursor on it', '01011500\r',
+        "Enter two dates, press ESC to quit. CAN'T HANDLE YEAR LESS THAN 1563 PRESS SPACE BAR TO CONTINUE. " +
+        'Row 24, column 53.'],
+      ['the field again', ['Space'], '==> empty ==>. Row 6, column 30.'],
+    ];
+    await onPage(async ({ page }) => {
+      for (const [what, keys, told] of steps) {
+        if (typeof keys === 'string') await type(page, keys);
+        else await press(page, ...keys);
+        assert.equal(await page.$eval('#screen-news', (e) => e.textContent), told, what);
+        assert.ok(texts(await accessibleNodes(page)).includes(told), `${what}: not in the accessibility tree`);
+      }
     });
   });
 });
@@ -327,6 +353,23 @@ describe('a keyboard without a mouse', () => {
       await page.click('#screen');
       await type(page, 'm');
       assert.match(rowText(await screenOf(page), 8), /Adam/);
+    });
+  });
+
+  it('a ring on the screen shows while the screen has the keys, none while the page has them', async () => {
+    await onPage(async ({ page }) => {
+      const ring = () => page.$eval('#screen-frame', (e) => {
+        const style = getComputedStyle(e);
+        return style.outlineStyle === 'none' ? 'none' : `${style.outlineStyle} ${style.outlineWidth}`;
+      });
+      assert.equal(await ring(), 'solid 2px', 'after the page loads');
+      await press(page, 'F10');
+      assert.equal(await ring(), 'none', 'with the help focused');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await focusedId(page), 'key-input');
+      assert.equal(await ring(), 'solid 2px', 'back on the screen with Shift+Tab');
     });
   });
 });

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pointer_keys.h"
 #include "tests/support/console_fixture.h"
 
 using namespace quarnelbrook;
@@ -185,6 +186,27 @@ TEST(ConsoleLifecycleDeathTest, TheStopAtExitSkipsABackendThatIsGone) {
 }
 #endif
 
+// A backend that refuses its host says why on a line after the report.
+TEST_F(VirtualBackendTest, AHostFailureGivesItsReasonAfterTheReport) {
+  const ProgramExit end = ExpectExit([] {
+    detail::EndOnHostFailure(HostFailure::kUnusable, "InitConsole", "No terminal: none here.");
+  });
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(end.report, "Runtime error 001 at InitConsole.\nNo terminal: none here.");
+}
+
+#if GTEST_HAS_DEATH_TEST
+// A program that forgets UseBackend ends with a message and its own code.
+TEST(ConsoleLifecycleDeathTest, NoBackendChosenEndsWithAMessage) {
+  EXPECT_EXIT(
+      {
+        UseBackend(nullptr);
+        InitConsole();
+      },
+      ::testing::ExitedWithCode(kNoBackendExitCode), "no backend chosen.*UseBackend");
+}
+#endif
+
 // What a backend was shown stays its own: a later change of the console's
 // model (the next session of a tool, a program that never showed it) is not
 // on the backend's screen.
@@ -199,4 +221,31 @@ TEST(VirtualBackendScreenTest, WhatWasShownOutlivesTheConsolesModel) {
   GotoXY(1, 1);
   EXPECT_EQ(backend.RowText(1).substr(0, 5), "shown");
   UseBackend(nullptr);
+}
+
+// A click reaches the program only as the keys it stands for, before any
+// key of the host; one that stands for nothing is passed
+// over; the keys that follow are asked for once the fed keys are read.
+TEST_F(VirtualBackendTest, AClickIsReadAsTheKeysItStandsFor) {
+  static int follows = 0;
+  follows = 0;
+  SetClickKeys(
+      [](uint8_t column, uint8_t row) {
+        return column == 3 && row == 4 ? std::string("ab") : std::string();
+      },
+      [] { return ++follows == 1 ? std::string("c") : std::string(); });
+  backend_.Click(3, 4);
+  backend_.Click(5, 5);
+  Type("d");
+  std::string read;
+  for (int i = 0; i < 3; ++i) read += ReadKey();
+  EXPECT_EQ(read, "abc");
+  EXPECT_EQ(follows, 1);   // asked at the read after "ab"
+  EXPECT_EQ(ReadKey(), 'd');
+  EXPECT_EQ(follows, 2);   // and at the one after "c"
+  // Without a mapping a click is nothing at all.
+  SetClickKeys(nullptr, nullptr);
+  backend_.Click(3, 4);
+  Type("e");
+  EXPECT_EQ(ReadKey(), 'e');
 }

@@ -1,5 +1,9 @@
 #include "demo/main_menu.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "demo/settings_file.h"
 #include "screenlib/screenlib.h"
 #include "tests/demo/demo_fixture.h"
@@ -228,6 +232,47 @@ TEST_F(MainMenuTest, TheMenuIsDrawnAgainAfterADemonstration) {
   ExpectTexts(kMenuTexts);
   EXPECT_EQ(RowTrimmed(22), "");
   EXPECT_EQ(FieldNo, 1);
+}
+
+}   // namespace
+
+namespace {
+
+// A click or tap on a menu line starts its choice as its digit and Enter
+// would, with a digit typed before or not; the quit line and the question's
+// (Y/N) answer as Esc and the letter.
+TEST_F(MainMenuTest, AClickOnAMenuLineChoosesIt) {
+  struct Case {
+    const char* name;
+    std::string_view keys_before;
+    std::vector<std::pair<uint8_t, uint8_t>> clicks;   // column, row
+    int row_shown;
+    std::string_view shown;   // row_shown when the run waits, without its trailing blanks
+  };
+  const Case kCases[] = {
+      {"line 1",
+       "",
+       {{30, 8}},
+       2,
+       "     COMMAND                         key         key    key      key (IBM)"},
+      {"the second row of line 2, after a 3 typed", "3", {{60, 11}}, 1, "SCREEN 1 -- STRINGS"},
+      {"line 3", "", {{26, 13}}, 1, "               Enter two dates, press ESC to quit."},
+      {"line 4", "", {{43, 15}}, 1, "                                 CHANGE COLORS"},
+      {"beside line 4: nothing", "", {{44, 15}, {25, 8}}, 19, "                         ==>  _"},
+      {"the Esc line", "", {{27, 17}}, 21, "                         QUIT NOW? (Y/N)"},
+      {"the Esc line, then the N of the question", "", {{27, 17}, {39, 21}}, 21, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ResetScreenModel();
+    backend_.ClearSounds();
+    Type(" ");   // past the title
+    Type(c.keys_before);
+    for (const auto& [column, row] : c.clicks) backend_.Click(column, row);
+    RunUntilWaiting(RunProgram);
+    EXPECT_EQ(RowTrimmed(c.row_shown), c.shown);
+    EXPECT_EQ(Clicks(), 0);
+  }
 }
 
 }   // namespace

@@ -67,7 +67,9 @@ const VTermScreenCallbacks kCallbacks = {
 }   // namespace
 
 PtySession::PtySession(const std::vector<std::string>& argv, PtyOptions options)
-    : columns_(options.columns), rows_(options.rows) {
+    : columns_(options.columns),
+      rows_(options.rows),
+      answers_keyboard_question_(options.answers_keyboard_question) {
   if (argv.empty()) throw std::invalid_argument("PtySession: no program");
   if (!OpenPty(columns_, rows_, master_, slave_)) {
     throw std::runtime_error("PtySession: openpty failed");
@@ -153,6 +155,33 @@ bool PtySession::Pump(int timeout_ms) {
     got = true;
   }
   vterm_screen_flush_damage(screen_);
+  if (answers_keyboard_question_) {
+    for (size_t asked = CountInOutput("\x1b[?u"); questions_answered_ < asked;
+         ++questions_answered_) {
+      Type("\x1b[?0u");
+    }
+  }
+  return got;
+}
+
+size_t PtySession::CountInOutput(std::string_view bytes) const {
+  size_t count = 0;
+  for (size_t at = output_.find(bytes); at != std::string::npos;
+       at = output_.find(bytes, at + bytes.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::string PtySession::NextReaderGets(std::string_view typed) {
+  Type(typed);
+  std::string got;
+  pollfd fd{slave_, POLLIN, 0};
+  if (poll(&fd, 1, 2000) > 0 && (fd.revents & POLLIN) != 0) {
+    char bytes[256];
+    const ssize_t n = read(slave_, bytes, sizeof bytes);
+    if (n > 0) got.assign(bytes, static_cast<size_t>(n));
+  }
   return got;
 }
 

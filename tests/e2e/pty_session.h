@@ -31,6 +31,9 @@ struct PtyOptions {
   // Runs in the program's process just before it starts, for what it is to
   // inherit (a signal ignored, a limit); it may not allocate.
   std::function<void()> in_child = {};
+  // Answers the question about the progressive keyboard protocol, each
+  // time it is asked, as a terminal that has it does.
+  bool answers_keyboard_question = false;
 };
 
 // A cell's colours as PC colour numbers (text 0-15, background 0-15), or -1
@@ -83,6 +86,13 @@ class PtySession {
   // Everything the program wrote so far.
   const std::string& Output() const { return output_; }
 
+  // What the next program to read the terminal gets once this one has
+  // ended: `typed` is typed (a line), and what a read then returns.
+  std::string NextReaderGets(std::string_view typed);
+
+  // How often `bytes` occur in the program's output.
+  size_t CountInOutput(std::string_view bytes) const;
+
   // Changes the terminal size; the program gets SIGWINCH.
   void Resize(int columns, int rows);
 
@@ -126,6 +136,8 @@ class PtySession {
   bool alternate_screen_ = false;
   int bells_ = 0;
   int scrolled_lines_ = 0;
+  bool answers_keyboard_question_ = false;
+  size_t questions_answered_ = 0;
 
   friend struct PtySessionCallbacks;
 };

@@ -100,8 +100,9 @@ std::string WithoutLineEnds(std::string text) {
   return text;
 }
 
-// Every colour pair on the three kinds of colour terminal: 16 colours, 256
-// (the palette's entries nearest the PC's), and 24-bit (the PC's own).
+// Every colour pair on the three kinds of colour terminal: 16 colours (where
+// a brown background is drawn red, and brown text on it with it), 256 (the
+// palette's entries nearest the PC's), and 24-bit (the PC's own).
 TEST(TerminalProbeTest, ShowsEveryColourPairAndThePcGlyphs) {
   const TerminfoDirectory entries(
       "qb-sixteen|xterm with 16 colours, colors#16, use=xterm-256color,\n");
@@ -109,10 +110,11 @@ TEST(TerminalProbeTest, ShowsEveryColourPairAndThePcGlyphs) {
   struct Case {
     const char* term;
     const char* colorterm;
+    bool brown_drawn_red;
   };
-  constexpr Case kCases[] = {{"TERM=qb-sixteen", "COLORTERM="},
-                             {"TERM=xterm-256color", "COLORTERM="},
-                             {"TERM=xterm-256color", "COLORTERM=truecolor"}};
+  constexpr Case kCases[] = {{"TERM=qb-sixteen", "COLORTERM=", true},
+                             {"TERM=xterm-256color", "COLORTERM=", false},
+                             {"TERM=xterm-256color", "COLORTERM=truecolor", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.term) + " " + c.colorterm);
     PtySession session(Probe(), PtyOptions{80, 25, {c.term, c.colorterm, entries.Variable()}});
@@ -121,8 +123,11 @@ TEST(TerminalProbeTest, ShowsEveryColourPairAndThePcGlyphs) {
     for (int background = 0; background < 8; ++background) {
       for (int color = 0; color < 16; ++color) {
         const CellColors cell = session.ColorsAt(4 * color + 4, background + 1);
-        EXPECT_EQ(cell.text, color) << "colour " << color << " on " << background;
-        EXPECT_EQ(cell.background, background) << "colour " << color << " on " << background;
+        const bool red = c.brown_drawn_red && background == 6;
+        EXPECT_EQ(cell.text, red && color == 6 ? 4 : color)
+            << "colour " << color << " on " << background;
+        EXPECT_EQ(cell.background, red ? 4 : background)
+            << "colour " << color << " on " << background;
         EXPECT_FALSE(cell.blink);
       }
     }
@@ -574,7 +579,9 @@ TEST(TerminalProbeTest, RefusesATerminalThatCannotAddressTheCursorOrClear) {
     ASSERT_TRUE(status.has_value()) << "did not end";
     ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(WithoutLineEnds(session.Output()), "Runtime error 001 at InitConsole.");
+    EXPECT_EQ(WithoutLineEnds(session.Output()),
+              "Runtime error 001 at InitConsole.TERM="s + c.term +
+                  " names a terminal that cannot show a full screen.");
     EXPECT_EQ(session.Modes().c_lflag, session.ModesBefore().c_lflag);
     EXPECT_EQ(session.Modes().c_iflag, session.ModesBefore().c_iflag);
   }
@@ -610,8 +617,57 @@ TEST(TerminalProbeTest, WithoutATerminalEndsWithTheFailureReport) {
   close(out[0]);
   ASSERT_TRUE(WIFEXITED(status)) << DescribeStatus(status);
   EXPECT_NE(WEXITSTATUS(status), 0);
-  EXPECT_NE(text.find("Runtime error 001 at InitConsole."), std::string::npos) << text;
+  EXPECT_NE(text.find("Runtime error 001 at InitConsole.\r\nNo terminal: the standard input is "
+                      "not a terminal.\r\n"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "escape sequences into a pipe";
+}
+
+// Continue signals while the program holds the terminal, on a terminal that
+// answers the question: a continue alone, or after an outside SIGSTOP,
+// pushes nothing more; a stop of the program's own pops and pushes once
+// each. The question goes once, and at the end every push has had its pop,
+// also when a signal ends the program right after the push, before anything
+// on the screen changed.
+TEST(TerminalProbeTest, ContinuesLeaveTheKeyboardProtocolPushedOnce) {
+  constexpr std::string_view kQuestion = "\x1b[?u", kPush = "\x1b[>1u", kPop = "\x1b[<u";
+  struct Case {
+    const char* what;
+    std::vector<int> signals;
+    size_t pushes;
+    bool ends = false;   // the last signal ends the program
+  };
+  const Case kCases[] = {
+      {"one continue", {SIGCONT}, 1},
+      {"three continues", {SIGCONT, SIGCONT, SIGCONT}, 1},
+      {"an outside stop and continue", {SIGSTOP, SIGCONT}, 1},
+      {"a stop of its own and a continue", {SIGTSTP, SIGCONT}, 2},
+      {"a stop of its own, then continues", {SIGTSTP, SIGCONT, SIGCONT, SIGCONT}, 2},
+      {"an end by SIGTERM right after the push", {SIGTERM}, 1, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.answers_keyboard_question = true;
+    PtySession session({PROBE_PATH, "exit", "escape-wait=60000"}, options);
+    ASSERT_TRUE(session.WaitForText("Keys: 0"));
+    session.Settle();
+    ASSERT_EQ(session.CountInOutput(kPush), 1u) << "the answer was not taken";
+    for (int signal_number : c.signals) {
+      session.Signal(signal_number);
+      session.Settle(100, 1000);
+    }
+    if (!c.ends) {
+      EXPECT_EQ(Press(session, "a"), (std::vector<int>{'a'}));
+      session.Type("~");
+    }
+    ASSERT_TRUE(session.WaitExit().has_value());
+    session.Settle(50, 1000);
+    EXPECT_EQ(session.CountInOutput(kQuestion), 1u);
+    EXPECT_EQ(session.CountInOutput(kPush), c.pushes);
+    EXPECT_EQ(session.CountInOutput(kPop), c.pushes);
+  }
 }
 
 }   // namespace

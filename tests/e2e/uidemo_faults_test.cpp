@@ -248,10 +248,15 @@ TEST_F(UidemoFaults, AKillFromOutsideLeavesACleanLineBelowTheScreen) {
 }
 
 // A start-up failure before anything is drawn: the message comes at once,
-// where the shell left the cursor, and what the terminal showed stays.
+// where the shell left the cursor, and what the terminal showed stays. The
+// program ends right after it asked the terminal about the keyboard
+// protocol: the answer is not left for the shell, whose next line is what
+// is typed and nothing more.
 TEST_F(UidemoFaults, AFailureAtStartUpShowsItsMessageWithoutPaintingTheScreen) {
   WriteFileBytes("IO23.CFG", std::vector<uint8_t>(100, 0));
-  PtySession session({UIDEMO_PATH}, PtyOptions{80, 25, {}, "", "earlier output\n$ uidemo\n"});
+  PtyOptions options{80, 25, {}, "", "earlier output\n$ uidemo\n"};
+  options.answers_keyboard_question = true;
+  PtySession session({UIDEMO_PATH}, options);
   const Ending end = WaitForEnd(session);
   ASSERT_TRUE(end.status.has_value());
   ASSERT_TRUE(WIFEXITED(*end.status)) << DescribeStatus(*end.status);
@@ -269,6 +274,7 @@ TEST_F(UidemoFaults, AFailureAtStartUpShowsItsMessageWithoutPaintingTheScreen) {
     }
   }
   ExpectACleanLine(session);
+  EXPECT_EQ(session.NextReaderGets("next\n"), "next\n");
 }
 
 TEST_F(UidemoFaults, AHangUpWhileWaitingForAKeyEndsTheProgramAtOnce) {

@@ -162,4 +162,32 @@ TEST_F(UidemoWalkthrough, ConfirmedColoursAreSavedAndUsedAtTheNextStart) {
   ExpectExitCode(next, 0);
 }
 
+// urxvt sends Alt with an arrow or a function key as an Esc before the key's
+// whole sequence. In a field that is Alt with the key, which clicks: read
+// as Esc and then the key, it would cancel data entry.
+TEST_F(UidemoWalkthrough, AltWithAKeyInRxvtsFormClicksInAField) {
+  PtyOptions options;
+  options.environment = {"TERM=rxvt-unicode-256color"};
+  PtySession session(kUidemo, options);
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu(session));
+  Press(session, "2\r");
+  ASSERT_TRUE(session.WaitForText("SCREEN 1 -- STRINGS")) << session.ScreenText();
+  Press(session, "Ada");
+  const int row = session.CursorRow(), column = session.CursorColumn();
+  for (std::string_view alt_key : {"\x1b\x1b[D", "\x1b\x1b[11~", "\x1b\x1b[5~"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(alt_key)));
+    const int bells = session.Bells();
+    Press(session, alt_key);
+    EXPECT_EQ(session.Bells(), bells + 1) << "no click";
+    EXPECT_NE(session.ScreenText().find("SCREEN 1 -- STRINGS"), std::string::npos)
+        << session.ScreenText();
+    EXPECT_EQ(session.ScreenText().find("Do it again?"), std::string::npos) << "read as Esc";
+    EXPECT_EQ(session.CursorRow(), row);
+    EXPECT_EQ(session.CursorColumn(), column);
+  }
+  // Esc alone still cancels there.
+  Press(session, kEsc);
+  ASSERT_TRUE(session.WaitForText("Do it again?")) << session.ScreenText();
+}
+
 }   // namespace

@@ -51,7 +51,7 @@ int Save(StoreUnderTest& s, const Bytes& record, const std::string& name = kName
 struct Killed : std::runtime_error {
   Killed() : std::runtime_error("killed") {}
 };
-enum class Fault { kRefusedRename, kFixedName, kKillDuringWrite, kKillBeforeRename };
+enum class Fault { kRefusedRename, kFixedName, kKillDuringWrite, kKillBeforeRename, kUnkeptRename };
 
 class FaultyStore : public RecordFilePrimitives {
  public:
@@ -86,6 +86,11 @@ class FaultyStore : public RecordFilePrimitives {
         throw Killed();
       case Fault::kKillDuringWrite:
         break;
+      case Fault::kUnkeptRename: {
+        const Replaced replaced = inner_.Replace(place, name, target_exists);
+        if (replaced.outcome == Replacing::kDone) return {Replacing::kNotKept, error_};
+        return replaced;
+      }
     }
     return inner_.Replace(place, name, target_exists);
   }
@@ -229,6 +234,20 @@ void RefusedRename(StoreUnderTest& s) {
   }
 }
 
+// The new file is in place but not known to be kept (its directory's flush
+// failed): the save fails with that error, is not written in place again,
+// and leaves no temporary file.
+void UnkeptRename(StoreUnderTest& s) {
+  for (const bool old_file : {false, true}) {
+    SCOPED_TRACE(old_file ? "an old file" : "no old file");
+    if (old_file) s.Put(kName, Record(4));
+    FaultyStore unkept(s.Store(), Fault::kUnkeptRename, s.Errors().no_access);
+    EXPECT_EQ(Save(unkept, Record(1)), s.Errors().no_access);
+    EXPECT_EQ(s.Contents(kName), Record(1));
+    EXPECT_EQ(s.Names(), Names{kName});
+  }
+}
+
 // A name no rename may replace (a file mounted on it) is written in place.
 void NameThatCannotBeReplaced(StoreUnderTest& s) {
   s.Put(kName, Record(4));
@@ -307,6 +326,7 @@ constexpr ContractCase kCases[] = {
     {"NameThatCannotBeReplaced", NameThatCannotBeReplaced},
     {"Leftovers", Leftovers},
     {"KilledSave", KilledSave},
+    {"UnkeptRename", UnkeptRename},
 };
 
 }   // namespace

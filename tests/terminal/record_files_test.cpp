@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -64,10 +65,34 @@ int Save(const Bytes& record) {
 
 class RecordFilesTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetRecordWriter(nullptr); }
+  void TearDown() override {
+    SetRecordWriter(nullptr);
+    FailRecordStep(RecordStep::kLookAtTemporary, 0);
+    FailRecordStep(RecordStep::kFlushDirectory, 0);
+  }
 
   ScratchDirectory dir_;
 };
+
+// The inode flags chattr sets (the kernel's numbers, as <linux/fs.h> has
+// them; that header and <sys/mount.h> do not go together).
+constexpr int kNoDumpFlag = 0x40, kSyncFlag = 0x8;
+int InodeFlags(const char* name) {
+  const int fd = open(name, O_RDONLY | O_NONBLOCK);
+  int flags = 0;
+  if (fd < 0 || ioctl(fd, _IOR('f', 1, long), &flags) != 0) flags = -1;
+  if (fd >= 0) close(fd);
+  return flags;
+}
+bool AddInodeFlags(const char* name, int more) {
+  const int flags = InodeFlags(name);
+  if (flags < 0) return false;
+  const int fd = open(name, O_RDONLY | O_NONBLOCK);
+  int now = flags | more;
+  const bool set = fd >= 0 && ioctl(fd, _IOW('f', 2, long), &now) == 0;
+  if (fd >= 0) close(fd);
+  return set && (InodeFlags(name) & more) == more;
+}
 
 #define SKIP_UNLESS_UNPRIVILEGED(scope) \
   if (!(scope).ok()) GTEST_SKIP() << "running as root and cannot give it up (seteuid)"
@@ -131,7 +156,9 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
     mode_t file_mode;
     mode_t directory_mode;
     const char* second_name;
-    bool access_list = false;   // one entry more than the permission bits
+    bool access_list = false;               // one entry more than the permission bits
+    const char* user_attribute = nullptr;   // an extended attribute of the user's
+    int inode_flags = 0;                    // as chattr sets them
   };
   constexpr Case kCases[] = {
       {"a directory the user may not write", true, 0644, 0555, nullptr},
@@ -139,6 +166,11 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
       {"another user's file in a sticky directory", false, 0666, 01777, nullptr},
       {"a file with a second name", true, 0644, 0777, "OTHER.CFG"},
       {"a file with an access list", true, 0644, 0777, nullptr, true},
+      {"a file with an extended attribute of the user's", true, 0644, 0777, nullptr, false,
+       "user.origin"},
+      {"a file marked not to be dumped", true, 0644, 0777, nullptr, false, nullptr, kNoDumpFlag},
+      {"a file marked for synchronous updates", true, 0644, 0777, nullptr, false, nullptr,
+       kSyncFlag},
   };
   const bool root = geteuid() == 0;
   for (const Case& c : kCases) {
@@ -161,6 +193,14 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
       std::cout << "[  SKIPPED ] " << c.name << ": the file system keeps no access lists\n";
       continue;
     }
+    if (c.user_attribute != nullptr && setxattr(kName, c.user_attribute, "here", 4, 0) != 0) {
+      std::cout << "[  SKIPPED ] " << c.name << ": the file system keeps no such attributes\n";
+      continue;
+    }
+    if (c.inode_flags != 0 && !AddInodeFlags(kName, c.inode_flags)) {
+      std::cout << "[  SKIPPED ] " << c.name << ": the file system keeps no such flags\n";
+      continue;
+    }
     struct stat before {};
     ASSERT_EQ(stat(kName, &before), 0);
     chmod(dir_.path().c_str(), c.directory_mode);
@@ -179,6 +219,14 @@ TEST_F(RecordFilesTest, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
     EXPECT_EQ(after.st_nlink, before.st_nlink);
     if (c.access_list) {
       EXPECT_GT(getxattr(kName, "system.posix_acl_access", nullptr, 0), 0) << "access list lost";
+    }
+    if (c.user_attribute != nullptr) {
+      char value[8] = {};
+      EXPECT_EQ(getxattr(kName, c.user_attribute, value, sizeof value), 4) << "attribute lost";
+      EXPECT_EQ(std::string(value), "here");
+    }
+    if (c.inode_flags != 0) {
+      EXPECT_EQ(InodeFlags(kName) & c.inode_flags, c.inode_flags) << "flags lost";
     }
     std::vector<std::string> names{kName};
     if (c.second_name != nullptr) {
@@ -542,6 +590,48 @@ class PosixStore : public record_contract::StoreUnderTest {
   ScratchDirectory dir_;
   std::unique_ptr<UnprivilegedScope> scope_;
 };
+
+// The directory's flush after the rename fails: the new record is in
+// place, but a save not known to be kept is not reported as done. A file
+// system that cannot flush a directory at all (EINVAL) has kept it.
+TEST_F(RecordFilesTest, AFailedFlushOfTheDirectoryFailsTheSave) {
+  struct Case {
+    const char* what;
+    bool old_file;
+    int flush_error;
+    int saved;
+  };
+  const Case kCases[] = {
+      {"a first file, an input/output error", false, EIO, EIO},
+      {"over an old file, an input/output error", true, EIO, EIO},
+      {"over an old file, the disk full", true, ENOSPC, ENOSPC},
+      {"a file system that does not flush directories", true, EINVAL, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(kName);
+    if (c.old_file) WriteFileBytes(kName, SettingsRecord(4, 12));
+    FailRecordStep(RecordStep::kFlushDirectory, c.flush_error);
+    EXPECT_EQ(Save(SettingsRecord(1, 14)), c.saved);
+    FailRecordStep(RecordStep::kFlushDirectory, 0);
+    EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(1, 14));
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName}) << "a temporary file stayed";
+  }
+}
+
+// The look at the temporary file just made fails: the file goes at once,
+// not at the next save. With no old file the save fails; an old one is
+// written in place.
+TEST_F(RecordFilesTest, AFailedLookAtTheTemporaryFileLeavesNoFile) {
+  FailRecordStep(RecordStep::kLookAtTemporary, EIO);
+  EXPECT_EQ(Save(SettingsRecord(1, 14)), EIO);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{});
+
+  WriteFileBytes(kName, SettingsRecord(4, 12));
+  EXPECT_EQ(Save(SettingsRecord(1, 14)), 0);
+  EXPECT_EQ(ReadFileBytes(kName), SettingsRecord(1, 14));
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{kName});
+}
 
 class PosixContract : public record_contract::RecordStoreContract {};
 TEST_P(PosixContract, Holds) {

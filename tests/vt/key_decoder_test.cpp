@@ -13,6 +13,9 @@ using namespace std::string_literals;
 
 namespace {
 
+// A click among the codes Decode gives: kClick, then its column and row.
+constexpr int kClick = -1;
+
 // Feeds `bytes` in one piece or one byte at a time, then lets the Esc wait
 // run out; returns every code decoded, and the paste of each in `pastes`.
 std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte,
@@ -21,6 +24,12 @@ std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byte_b
   auto take = [&] {
     while (decoder.HasKey()) {
       if (pastes != nullptr) pastes->push_back(decoder.PasteOfNextKey());
+      if (decoder.ClickColumnOfNextKey() != 0) {
+        codes.insert(codes.end(),
+                     {kClick, decoder.ClickColumnOfNextKey(), decoder.ClickRowOfNextKey()});
+        decoder.TakeKey();
+        continue;
+      }
       codes.push_back(decoder.TakeKey());
     }
   };
@@ -133,7 +142,7 @@ const Group kGroups[] = {
          {"lone Esc", "\x1b", {27}},
          {"two Esc", "\x1b\x1b", {27, 27}},
          {"Esc before a control", "\x1b\t", {27, 9}},
-         {"Esc then a sequence", "\x1b\x1b[A", {27, 0, 72}},
+         {"Esc then a sequence is Alt with its key", "\x1b\x1b[A", {0, 152}},
          {"Esc before a non-ASCII character", "\x1b\xc3\xa9", {27, 130}},
      }},
     {"ProgressiveKeyboardProtocol",
@@ -149,7 +158,7 @@ const Group kGroups[] = {
          {"Ctrl+Space as typed without the protocol: nothing", "\x1b[32;5ua", {'a'}},
          {"Alt+x, Alt+Shift+x", "\x1b[120;3u\x1b[120;4u", {0, 45, 0, 45}},
          {"Alt+1, Alt as Meta", "\x1b[49;3u\x1b[49;33u", {0, 120, 0, 120}},
-         {"Ctrl+Alt+x: Esc then ^X, as without it", "\x1b[120;7u", {27, 24}},
+         {"Ctrl+Alt+x: the Alt key a PC gives, never Esc", "\x1b[120;7u", {0, 45}},
          {"Enter, Alt+Enter, Tab, Shift+Tab",
           "\x1b[13u\x1b[13;3u\x1b[9u\x1b[9;2u",
           {13, 0, 28, 9, 0, 15}},
@@ -172,6 +181,25 @@ const Group kGroups[] = {
          {"arrows and function keys keep their forms",
           "\x1b[A\x1b[1;5D\x1b[15~\x1b[P",
           {0, 72, 0, 115, 0, 63, 0, 59}},
+         // Ctrl with digits and signs as xterm sends them without the protocol.
+         {"Ctrl+2 NUL (dropped), Ctrl+6 RS, Ctrl+/ US",
+          "\x1b[50;5u\x1b[54;5u\x1b[47;5ua",
+          {30, 31, 'a'}},
+         {"Ctrl+3 to Ctrl+5, Ctrl+7, Ctrl+8",
+          "\x1b[51;5u\x1b[52;5u\x1b[53;5u\x1b[55;5u\x1b[56;5u",
+          {27, 28, 29, 31, 8}},
+         {"Ctrl+Shift+6 is Ctrl+^", "\x1b[54;6u", {30}},
+         {"Ctrl with digits and signs that have no control code",
+          "\x1b[49;5u\x1b[48;5u\x1b[45;5u\x1b[46;5u",
+          {'1', '0', '-', '.'}},
+         {"Ctrl+Alt with a digit, Ctrl+Alt+Shift with a letter",
+          "\x1b[49;7u\x1b[97;8u",
+          {0, 120, 0, 30}},
+         {"Ctrl+Alt with a sign: no PC code, never Esc", "\x1b[47;7u\x1b[91;7u", {}},
+         {"modifyOtherKeys: Ctrl+6, Ctrl+Alt+x", "\x1b[27;5;54~\x1b[27;7;120~", {30, 0, 45}},
+         {"a modifier of 0 or past the protocol's: no key",
+          "\x1b[98;0u\x1b[27;0u\x1b[98;257u\x1b[98;9999u\x1b[27;0;98~a",
+          {'a'}},
      }},
     {"SeveralFormsOfOneKey",
      {
@@ -186,7 +214,7 @@ const Group kGroups[] = {
          {"device attributes reply", "\x1b[?62;22c", {}},
          {"cursor position report", "\x1b[12;40R", {}},
          {"focus report", "\x1b[I\x1b[O", {}},
-         {"SGR mouse report", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},
+         {"SGR mouse report of the wheel", "\x1b[<64;10;5M", {}},
          {"old mouse report", "\x1b[M !!b", {'b'}},
          {"bracketed paste markers", "\x1b[200~ok\x1b[201~", {'o', 'k'}},
          {"unfinished CSI at the wait's end", "\x1b[1;5", {}},
@@ -233,6 +261,70 @@ const Group kGroups[] = {
          {"broken character", "\xc3y", {'y'}},
          {"overlong form", "\xc0\xaf\xe0\x80\xaf", {}},
          {"character cut short at the wait's end", "\xe2\x94", {}},
+     }},
+    {"PointerReports",
+     {
+         // SGR mouse reports: a press and a release of the main button on
+         // one cell of the grid is a click; nothing else of them is a key.
+         {"a click", "\x1b[<0;10;5M\x1b[<0;10;5m", {kClick, 10, 5}},
+         {"clicks on the grid's corners",
+          "\x1b[<0;1;1M\x1b[<0;1;1m\x1b[<0;80;25M\x1b[<0;80;25m",
+          {kClick, 1, 1, kClick, 80, 25}},
+         {"between keys", "a\x1b[<0;3;4M\x1b[<0;3;4mb", {'a', kClick, 3, 4, 'b'}},
+         {"released on another cell: a selection", "\x1b[<0;10;5M\x1b[<0;11;5m", {}},
+         {"a release without a press", "\x1b[<0;10;5m", {}},
+         {"the press alone", "\x1b[<0;10;5M", {}},
+         {"a second click after a drag",
+          "\x1b[<0;1;5M\x1b[<0;9;5m\x1b[<0;9;5M\x1b[<0;9;5m",
+          {kClick, 9, 5}},
+         {"other buttons, the wheel", "\x1b[<2;10;5M\x1b[<2;10;5m\x1b[<1;3;3M\x1b[<65;3;3M", {}},
+         {"with Ctrl or Alt held", "\x1b[<16;10;5M\x1b[<16;10;5m\x1b[<8;10;5M\x1b[<8;10;5m", {}},
+         {"a motion report", "\x1b[<32;10;5M", {}},
+         {"off the grid", "\x1b[<0;81;5M\x1b[<0;81;5m\x1b[<0;10;26M\x1b[<0;10;26m", {}},
+         {"cell 0", "\x1b[<0;0;5M\x1b[<0;0;5m", {}},
+         {"huge numbers", "\x1b[<0;99999999999;5M\x1b[<0;99999999999;5mx", {'x'}},
+         {"too few or too many numbers", "\x1b[<0;10M\x1b[<0;10m\x1b[<0;1;1;1M\x1b[<0;1;1;1m", {}},
+         {"an overlong report",
+          "\x1b[<0;" + std::string(100, '1') + ";5M\x1b[<0;" + std::string(100, '1') + ";5mz",
+          {'z'}},
+         {"cut short by a key", "\x1b[<0;10\x1b[A", {0, 72}},
+         {"in a paste: the click still comes",
+          "\x1b[200~\x1b[<0;2;2M\x1b[<0;2;2m\x1b[201~",
+          {kClick, 2, 2}},
+     }},
+    {"EscBeforeASequence",
+     {
+         // rxvt's Alt: an Esc before the whole sequence of the key.
+         {"Alt+Left", "\x1b\x1b[D", {0, 155}},
+         {"Alt+Up, Alt+Down, Alt+Right",
+          "\x1b\x1b[A\x1b\x1b[B\x1b\x1b[C",
+          {0, 152, 0, 160, 0, 157}},
+         {"Alt+F1, Alt+F5, Alt+F12",
+          "\x1b\x1b[11~\x1b\x1b[15~\x1b\x1b[24~",
+          {0, 104, 0, 108, 0, 140}},
+         {"Alt+Home, Alt+End, Alt+PgUp, Alt+Del",
+          "\x1b\x1b[7~\x1b\x1b[8~\x1b\x1b[5~\x1b\x1b[3~",
+          {0, 151, 0, 159, 0, 153, 0, 163}},
+         {"Alt with SS3 forms", "\x1b\x1bOP\x1b\x1bOD", {0, 104, 0, 155}},
+         {"Alt+Shift+Up is Alt+Up", "\x1b\x1b[a", {0, 152}},
+         {"Ctrl+Alt+Left: Ctrl wins", "\x1b\x1bOd", {0, 115}},
+         {"Alt+F1 on the Linux console", "\x1b\x1b[[A", {0, 104}},
+         {"Alt+keypad Enter", "\x1b\x1bOM", {0, 28}},
+         {"Alt in both forms at once", "\x1b\x1b[1;3D", {0, 155}},
+         {"Alt+Shift+Tab stays Shift+Tab", "\x1b\x1b[Z", {0, 15}},
+         // An Esc before anything that is no key stands alone, as before a letter.
+         {"Esc, Esc and a letter", "\x1b\x1bx", {27, 0, 45}},
+         {"three Esc and a sequence", "\x1b\x1b\x1b[D", {27, 0, 155}},
+         {"before a report", "\x1b\x1b[12;40Ra", {27, 'a'}},
+         {"before an unknown numbered key", "\x1b\x1b[99~", {27}},
+         {"before a paste", "\x1b\x1b[200~a\x1b[201~", {27, 'a'}},
+         {"before a string", "\x1b\x1b]0;t\aa", {27, 'a'}},
+         {"before an old mouse report", "\x1b\x1b[M !!b", {27, 'b'}},
+         {"before Alt+O", "\x1b\x1bO", {27, 0, 24}},
+         {"before a sequence unfinished at the wait's end", "\x1b\x1b[1;", {27}},
+         {"before a sequence cut short by a control", "\x1b\x1b[1\r", {27, 13}},
+         {"before an overlong sequence", "\x1b\x1b[" + std::string(200, '1') + "Ab", {27, 'b'}},
+         {"before a click", "\x1b\x1b[<0;10;5M\x1b[<0;10;5m", {27, kClick, 10, 5}},
      }},
 };
 
@@ -345,6 +437,24 @@ TEST(KeyDecoderTest, WaitsOnAPartialSequenceWithoutDecidingEarly) {
 TEST(KeyDecoderTest, TheTerminalsOwnSequencesComeFirst) {
   KeyDecoder decoder(KeySequences{{"\x1b[9~", 82}, {"\x1b[A", 80}});
   EXPECT_EQ(Decode(decoder, "\x1b[9~\x1b[A\x1b[B", false), (std::vector<int>{0, 82, 0, 80, 0, 80}));
+}
+
+TEST(KeyDecoderTest, AnEscBeforeTheTerminalsOwnSequenceIsAlt) {
+  KeyDecoder decoder(KeySequences{{"\x1b[9~", 82}});
+  EXPECT_EQ(Decode(decoder, "\x1b\x1b[9~\x1b[9~", false), (std::vector<int>{0, 162, 0, 82}));
+}
+
+// An Esc, then after the wait an Esc with a sequence: the first is Esc at
+// once, the second makes Alt with the key.
+TEST(KeyDecoderTest, TheWaitEndsALoneEscBeforeAnAltPrefix) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b");
+  decoder.Timeout();
+  EXPECT_EQ(Decode(decoder, "", false), (std::vector<int>{27}));
+  decoder.Feed("\x1b");
+  EXPECT_TRUE(decoder.Waiting());
+  decoder.Feed("\x1b[D");
+  EXPECT_EQ(Decode(decoder, "", false), (std::vector<int>{0, 155}));
 }
 
 TEST(KeyDecoderTest, ReadsLatin1WhenTheLocaleIsNotUtf8) {

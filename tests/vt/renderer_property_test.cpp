@@ -120,6 +120,20 @@ TerminalKind Kind(int which) {
   }
 }
 
+// The screen as a terminal of the kind shows it: where its colour 3 is olive,
+// a brown background in red, and brown text on it with it.
+ScreenModel AsDrawn(ScreenModel screen, const TerminalTraits& traits) {
+  if (traits.colors >= 256 || traits.direct_color || traits.color3_is_brown) return screen;
+  constexpr uint8_t kBrown = 6, kRed = 4;
+  for (Cell& cell : screen.cells) {
+    if (BackgroundOf(cell.attribute) != kBrown) continue;
+    const uint8_t text = TextColorOf(cell.attribute);
+    cell.attribute = MakeAttribute(text == kBrown ? kRed : text, kRed, BlinkOf(cell.attribute));
+  }
+  if (screen.border_color == kBrown) screen.border_color = kRed;
+  return screen;
+}
+
 TEST(RendererPropertyTest, AnUpdateFromOneScreenToAnotherShowsExactlyTheSecond) {
   constexpr uint32_t kSeed = 20261225;
   constexpr int kPairs = 400;
@@ -140,9 +154,9 @@ TEST(RendererPropertyTest, AnUpdateFromOneScreenToAnotherShowsExactlyTheSecond) 
     terminal.Feed("\x1b[41;33mleft over\x1b[12;100Hby the shell\x1b[0m\x1b[30;5H$ ");
     TerminalRenderer renderer(kind.traits);
     terminal.Feed(renderer.Render(first, columns, rows));
-    if (!ShowsExactly(terminal, first, columns, rows)) break;
+    if (!ShowsExactly(terminal, AsDrawn(first, kind.traits), columns, rows)) break;
     terminal.Feed(renderer.Render(second, columns, rows));
-    if (!ShowsExactly(terminal, second, columns, rows)) break;
+    if (!ShowsExactly(terminal, AsDrawn(second, kind.traits), columns, rows)) break;
     EXPECT_EQ(renderer.Render(second, columns, rows), "") << "nothing changed since";
   }
 }

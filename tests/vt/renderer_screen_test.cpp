@@ -89,7 +89,8 @@ TEST_F(RendererScreenTest, SendsOnlyWhatChangedInTheFewestBytes) {
     size_t most;   // bytes: the shortest way's
   };
   constexpr Step kSteps[] = {
-      {"a character typed into a field", 10, 5, "a", 11, 5, 1},
+      {"a character typed into a field, in its text colour: the erase set only the background", 10,
+       5, "a", 11, 5, 6},
       {"one right: the blank written again", 0, 0, "", 12, 5, 1},
       {"right along the row", 0, 0, "", 20, 5, 4},   // CSI 8 C
       {"left along the row", 0, 0, "", 18, 5, 4},    // CSI 2 D
@@ -131,6 +132,8 @@ TEST_F(RendererScreenTest, WeighsEveryWayToTheNextCell) {
       {20, 3, 5, 3, 4, "to a column"},
       {40, 3, 1, 3, 1, "CR"},
       {40, 3, 70, 20, 8, "to the cell"},
+      {20, 3, 18, 3, 2, "two backspaces"},
+      {20, 3, 17, 3, 3, "three backspaces"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.from_column << "," << c.from_row << " to " << c.to_column
@@ -199,6 +202,31 @@ TEST_F(RendererScreenTest, DrawsANewScreenOnAnErasedTerminalWhereThatIsShorter) 
   EXPECT_TRUE(Shown());
 }
 
+// A colour goes out only for a cell that shows it: an erase sets the
+// background alone, the first glyph its text colour, and the first change
+// on a terminal handed over in its own colours needs no reset; one whose
+// state was lost gets the reset again.
+TEST_F(RendererScreenTest, SetsOnlyTheColoursTheCellsShow) {
+  TerminalTraits indexed;
+  indexed.colors = 256;
+  const Cell blue{' ', MakeAttribute(7, 1, false)};
+  Fill(blue);
+  screen_.cursor_x = 1;
+  screen_.cursor_y = 1;
+  EXPECT_EQ(Start(indexed), "\x1b[48;5;19m\x1b[2J\x1b[H");
+  EXPECT_TRUE(Shown());
+
+  Write(5, 1, "A", MakeAttribute(14, 1, false));
+  EXPECT_EQ(Update(), "\x1b[4C\x1b[38;5;227mA\r");
+  EXPECT_TRUE(Shown());
+
+  terminal_->Feed(kShellLeftOvers);
+  renderer_->Invalidate();
+  Fill(blue);
+  EXPECT_EQ(Update(), "\x1b[0;48;5;19m\x1b[2J\x1b[H");
+  EXPECT_TRUE(Shown());
+}
+
 // Between the set's enter and leave sequences there is nothing but its
 // glyphs, and the bytes end outside the set.
 void ExpectOnlyGlyphsInTheSet(std::string_view bytes, const AlternateCharset& acs) {
@@ -239,7 +267,7 @@ TEST_F(RendererScreenTest, LeavesTheAlternateSetBeforeAnythingButItsGlyphs) {
   std::string sent = MoveCursor(10, 3);
   ExpectOnlyGlyphsInTheSet(sent, xterm);
   EXPECT_TRUE(Shown());
-  EXPECT_LE(sent.size(), 36u);
+  EXPECT_LE(sent.size(), 39u);   // light grey first: the erase set only the background
 
   // Through a run of erased blanks and onto the next row.
   for (int column = 1; column <= 80; ++column) screen_.At(column, 4) = Cell{' ', 0x17};

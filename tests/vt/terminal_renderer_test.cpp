@@ -18,10 +18,16 @@ namespace {
 
 class TerminalRendererTest : public ::testing::Test {
  protected:
-  // A first full draw, so that later renders send only changes.
+  // A first full draw, so that later renders send only changes, and the
+  // default colours in force: a glyph drawn in them and taken away again
+  // (a blank screen's erase sets only its background).
   std::string Start(TerminalTraits traits = {}) {
     renderer_.emplace(traits);
-    return renderer_->Render(screen_, 80, 25);
+    const Cell corner = screen_.At(80, 25);
+    screen_.At(80, 25) = Cell{'.', Cell{}.attribute};
+    std::string sent = renderer_->Render(screen_, 80, 25);
+    screen_.At(80, 25) = corner;
+    return sent + renderer_->Render(screen_, 80, 25);
   }
   std::string Render() { return renderer_->Render(screen_, 80, 25); }
   // The update once the model's cursor is at `column`, `row`.
@@ -36,8 +42,11 @@ class TerminalRendererTest : public ::testing::Test {
 };
 
 TEST_F(TerminalRendererTest, MapsPcColoursToTheTerminal) {
-  TerminalTraits sixteen, eight, direct, mono;
+  TerminalTraits sixteen, eight, direct, mono, linux_console, two_fifty_six;
   eight.colors = 8;
+  linux_console.colors = 8;
+  linux_console.color3_is_brown = true;
+  two_fifty_six.colors = 256;
   direct.direct_color = true;
   mono.colors = 2;
   struct Case {
@@ -48,14 +57,22 @@ TEST_F(TerminalRendererTest, MapsPcColoursToTheTerminal) {
   };
   const Case cases[] = {
       {"blue on red", sixteen, MakeAttribute(1, 4, false), "\x1b[34;41m"},
-      {"cyan on brown", sixteen, MakeAttribute(3, 6, false), "\x1b[36;43m"},
-      {"bright yellow blinking", sixteen, MakeAttribute(14, 6, true), "\x1b[5;93;43m"},
+      {"cyan on brown: brown drawn red", sixteen, MakeAttribute(3, 6, false), "\x1b[36;41m"},
+      {"bright yellow blinking", sixteen, MakeAttribute(14, 6, true), "\x1b[5;93;41m"},
       {"dark grey", sixteen, MakeAttribute(8, 0, false), "\x1b[90m"},
       {"bold for bright on 8 colours", eight, MakeAttribute(14, 0, false), "\x1b[1;33m"},
       {"the PC palette in direct colour", direct, MakeAttribute(6, 7, false),
        "\x1b[38;2;170;85;0;48;2;170;170;170m"},
       {"monochrome reverse", mono, MakeAttribute(0, 7, false), "\x1b[7m"},
       {"monochrome intense", mono, MakeAttribute(15, 0, false), "\x1b[1m"},
+      // Brown as a background where colour 3 is olive.
+      {"yellow on brown on 8 colours", eight, MakeAttribute(14, 6, false), "\x1b[1;33;41m"},
+      {"brown on brown stays hidden", sixteen, MakeAttribute(6, 6, false), "\x1b[31;41m"},
+      {"brown text keeps colour 3", sixteen, MakeAttribute(6, 1, false), "\x1b[33;44m"},
+      {"the Linux console's colour 3 is brown", linux_console, MakeAttribute(14, 6, false),
+       "\x1b[1;33;43m"},
+      {"256 colours keep the nearest brown", two_fifty_six, MakeAttribute(14, 6, false),
+       "\x1b[38;5;227;48;5;130m"},
   };
   for (const Case& c : cases) {
     screen_ = ScreenModel{};

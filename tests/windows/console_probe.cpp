@@ -14,6 +14,9 @@
 //       NAME's console that size, as a user resizing the window would.
 //   console_probe break NAME   gives NAME the control event of Ctrl+Break and
 //       waits until its handlers have run.
+//   console_probe click NAME COLUMN ROW   puts into NAME's console the mouse
+//       events of a click of the left button on the cell COLUMN, ROW of its
+//       window (1-based): a press and a release there.
 //
 // Exit status 0, or 2 when the process, the console or the file cannot be
 // had (a read before the program is up, say) or a break's handlers do not
@@ -162,6 +165,26 @@ int Break(const char* name) {
   return ran ? 0 : 2;
 }
 
+int Click(const char* name, SHORT column, SHORT row) {
+  const HANDLE output = AttachTo(name);
+  if (output == INVALID_HANDLE_VALUE) return 2;
+  const HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (input == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &info)) return 2;
+  const COORD at{static_cast<SHORT>(info.srWindow.Left + column - 1),
+                 static_cast<SHORT>(info.srWindow.Top + row - 1)};
+  INPUT_RECORD records[2] = {};
+  for (INPUT_RECORD& record : records) {
+    record.EventType = MOUSE_EVENT;
+    record.Event.MouseEvent.dwMousePosition = at;
+  }
+  records[0].Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+  DWORD written = 0;
+  return WriteConsoleInputW(input, records, 2, &written) && written == 2 ? 0 : 2;
+}
+
 int Read(const char* name, const char* screen_path) {
   const HANDLE output = AttachTo(name);
   if (output == INVALID_HANDLE_VALUE) return 2;
@@ -205,6 +228,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "run") return Run(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "read") return Read(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "break") return Break(argv[2]);
+  if (argc == 5 && std::string(argv[1]) == "click") {
+    return Click(argv[2], static_cast<SHORT>(std::atoi(argv[3])),
+                 static_cast<SHORT>(std::atoi(argv[4])));
+  }
   if (argc == 5 && std::string(argv[1]) == "resize") {
     return Resize(argv[2], static_cast<SHORT>(std::atoi(argv[3])),
                   static_cast<SHORT>(std::atoi(argv[4])));

@@ -138,4 +138,39 @@ TEST(KeyTranslationTest, KeysTypedWhileTheProgramWasBusyAreNoPaste) {
   }
 }
 
+// A record whose repeat count no held key gives (an injected one) is a
+// paste, so its refused keys cost one click, and it is kept small: a read of
+// 512 such records, as many as the backend takes at once, holds a few
+// hundred thousand codes, not 33 million. A key held down while the program
+// was busy stays a typed key.
+TEST(KeyTranslationTest, ARepeatCountNoHeldKeyGivesIsABoundedPaste) {
+  struct Case {
+    const char* what;
+    uint16_t repeats;
+    bool pasted;
+  };
+  const Case kCases[] = {
+      {"held down a little", 3, false},
+      {"held down about a second", 32, false},
+      {"more than a held key gives", 33, true},
+      {"the most a record can say", 65535, true},
+  };
+  for (const Case& c : kCases) {
+    std::vector<MarkedKeyCode> codes;
+    EXPECT_EQ(
+        TranslateRead(std::vector<ConsoleKeyEvent>{Key(true, 'X', u'x', c.repeats)}, 7, 1, codes),
+        c.pasted)
+        << c.what;
+    ASSERT_GE(codes.size(), std::min<size_t>(c.repeats, 80)) << c.what << ": fills a row";
+    EXPECT_LE(codes.size(), 256u) << c.what;
+    for (const MarkedKeyCode& code : codes) {
+      ASSERT_EQ(code, (MarkedKeyCode{'x', c.pasted ? 7u : 0u})) << c.what;
+    }
+  }
+  const std::vector<ConsoleKeyEvent> records(512, Key(true, 'X', u'x', 65535));
+  std::vector<MarkedKeyCode> codes;
+  EXPECT_TRUE(TranslateRead(records, 7, 1, codes));
+  EXPECT_LE(codes.size() * sizeof(MarkedKeyCode), size_t{1} << 20);
+}
+
 }   // namespace

@@ -123,6 +123,28 @@ TEST_F(RecordFilesTest, AFileWithTwoNamesIsWrittenInPlace) {
   EXPECT_EQ(Contents(L"OTHER.CFG"), Record(9)) << "the other name still names the same file";
 }
 
+// Written in place, a file ends with the record: an old file longer than
+// it keeps nothing of its tail.
+TEST_F(RecordFilesTest, AFileWrittenInPlaceHoldsExactlyTheRecord) {
+  Put(L"REC.CFG", std::vector<uint8_t>(300, 0x11));
+  ASSERT_TRUE(CreateHardLinkW(L"OTHER.CFG", L"REC.CFG", nullptr));
+  EXPECT_EQ(WriteRecordFile("REC.CFG", Record(9)), 0);
+  EXPECT_EQ(Contents(L"REC.CFG"), Record(9));
+}
+
+// A file that another program holds open without sharing its deletion
+// cannot be replaced: the save writes it in place rather than fail.
+TEST_F(RecordFilesTest, AFileThatCannotBeReplacedIsWrittenInPlace) {
+  Put(L"REC.CFG", std::vector<uint8_t>(300, 0x11));
+  const HANDLE held = CreateFileW(L"REC.CFG", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(WriteRecordFile("REC.CFG", Record(3)), 0);
+  CloseHandle(held);
+  EXPECT_EQ(Contents(L"REC.CFG"), Record(3));
+  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"REC.CFG"});
+}
+
 // Devices by name, wherever the name points: never opened. (A directory,
 // a short file and a read-only one are the contract's cases.)
 TEST_F(RecordFilesTest, ADeviceNameIsRefusedAndLeftAlone) {

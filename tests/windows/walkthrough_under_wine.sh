@@ -274,6 +274,23 @@ wait_for "Runtime error 005 at SaveSettings."
 wait_exit 5
 [[ -d "$work/IO23.CFG" ]] || fail "the folder in the settings file's place was touched"
 
+step "clicks: the pause, a menu line, the quit line and its Y; the console given back"
+rmdir "$work/IO23.CFG"
+click() { wine "$probe" click console_probe.exe "$1" "$2" || fail "no click at $1 $2"; }
+start
+wait_for "PRESS SPACE BAR TO CONTINUE"
+click 30 24
+wait_for "MAIN MENU"
+click 30 8
+wait_for "DELETE character at cursor"
+press Space
+wait_for "MAIN MENU"
+click 27 17
+wait_for "QUIT NOW? (Y/N)"
+click 37 21
+wait_for "The Brimcott Software team"
+wait_exit 0
+
 step "no console to run in"
 output="$(cd "$work" && wine "$uidemo" </dev/null 2>&1 >/dev/null | tr -d '\r')" && status=0 || status=$?
 [[ "$status" == 1 ]] || fail "exit status $status without a console, not 1"
