@@ -469,16 +469,11 @@ TEST_F(RecordFilesTest, LeftoversOfEndedSavesBesideALinksTargetAreRemovedAtTheNe
 // clean-up leaves a save in progress alone.
 int lock_while_writing = -1;   // what a second open's lock gave during the write
 ssize_t WriteAndTryTheLock(int fd, const void* data, size_t size) {
-  // The temporary file by its name beside the record, as a clean-up finds it.
-  const std::string prefix = "." + std::string(kName) + ".";
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const int other = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (other >= 0) {
-      lock_while_writing = flock(other, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-      close(other);
-    }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (other >= 0) {
+    lock_while_writing = flock(other, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    close(other);
   }
   return write(fd, data, size);
 }
